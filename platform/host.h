@@ -1,0 +1,38 @@
+// The seam to the host: what the game needs from a window or a test harness.
+// The game never sees SDL; it calls the services of system.h, which call these.
+#pragma once
+
+#include <cstdint>
+
+namespace trevlo {
+
+struct ScreenBuffer;
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Show the picture as it stands.
+    virtual void present(const ScreenBuffer& screen) = 0;
+
+    // Take pending window and keyboard events: keys go to the type-ahead buffer,
+    // F12, the close button and termination signals to request_quick_exit().
+    virtual void pump_events() = 0;
+
+    // Microseconds on a clock that never goes back, for pacing.
+    virtual std::int64_t now_us() = 0;
+
+    // Sleep until now_us() reaches t (the caller keeps each sleep short).
+    virtual void sleep_until_us(std::int64_t t) = 0;
+
+    // Local time as seconds since midnight.
+    virtual double seconds_since_midnight() = 0;
+
+    // Close the screen and leave the program. Never returns.
+    [[noreturn]] virtual void end_program() = 0;
+};
+
+void install_host(Host* host);
+Host& host();
+
+} // namespace trevlo

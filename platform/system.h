@@ -1,0 +1,58 @@
+// The services the game is written against, beyond drawing and printing: key poll,
+// pauses of counting steps, the clock, the F12 quick-exit trap and the end.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/keyboard.h"
+
+namespace trevlo {
+
+// One counting step of a pause lasts this long, in every pause.
+constexpr std::int64_t COUNTING_STEP_US = 1;
+
+// The picture is presented at each key poll, at most this often: a poll sooner
+// than this after the previous present waits for the rest.
+constexpr std::int64_t FRAME_FLOOR_US = 16667;
+
+// A pause or a wait never sleeps longer than this without taking events, so F12
+// and the window's close button act within 10 ms.
+constexpr std::int64_t EVENT_SLICE_US = 5000;
+
+// Poll key: presents the picture (keeping the frame floor), takes events and
+// returns the next key of the type-ahead buffer, or an empty key.
+KeyText poll_key();
+
+// Number of key polls made since start-up.
+std::int64_t polls_made();
+
+// Pause of n counting steps; a pending quick exit is acted on within it.
+void pause_steps(std::int32_t n);
+
+// The pause loop FOR counter = 1 TO n: a pause of n steps that leaves the
+// game's counter as the loop would, at n + 1 (1 when n < 1).
+template <class Counter>
+void pause_counting(Counter& counter, std::int32_t n) {
+    pause_steps(n);
+    counter = static_cast<Counter>(n < 1 ? 1 : static_cast<std::int64_t>(n) + 1);
+}
+
+// The clock: seconds since midnight, as a single-precision float.
+float clock_seconds();
+
+// The F12 trap: arm it with the handler that saves and ends (never returns).
+using QuickExitHandler = void (*)();
+void arm_quick_exit(QuickExitHandler handler);
+// Hosts call this on F12, the close button, SIGINT or SIGTERM.
+void request_quick_exit();
+bool quick_exit_requested();
+// A step boundary: runs the handler if a quick exit is pending.
+void at_step_boundary();
+
+// Close the screen and return to the host. Never returns.
+[[noreturn]] void end_program();
+
+// Tests: forget the trap, pending requests, poll count and present time.
+void reset_system();
+
+} // namespace trevlo

@@ -1,0 +1,775 @@
+// The settings and high-score file: its exact bytes, how bad files read, and safe saving.
+#include "shell/settings_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/world.h"
+
+namespace trevlo {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+const std::string CRLF = "\r\n";
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string line(const std::string& text) {
+    return text + CRLF;
+}
+
+// A name as the table holds it and a save writes it: filled with blanks to 16 characters.
+std::string padded(const std::string& name) {
+    return name + std::string(16 - name.size(), ' ');
+}
+
+// Sixteen entries "Entry 1".."Entry 16" scoring 100 down to 85, then `rest` as line 33 on.
+std::string table_then(const std::string& rest) {
+    std::string text;
+    for (int i = 1; i <= 16; ++i)
+        text += line("Entry " + std::to_string(i)) + line(std::to_string(101 - i));
+    return text + rest;
+}
+
+// The file of defaults, spelled out: nine-character names, scores 31 down to 16.
+std::string defaults_file() {
+    std::string text;
+    for (int score = 31; score >= 16; --score)
+        text += line("'Qorvu!!!") + line(std::to_string(score));
+    return text + line("0,-1,-1,2000,-1");
+}
+
+struct SettingsValues {
+    int16 cheat, qon, shakeon;
+    int32 slow;
+    int16 windowon;
+    bool operator==(const SettingsValues&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const SettingsValues& v) {
+    return out << v.cheat << "," << v.qon << "," << v.shakeon << "," << v.slow << "," << v.windowon;
+}
+SettingsValues current_settings() {
+    return {CHEAT, QON, SHAKEON, SLOW, WINDOWON};
+}
+void set_settings(const SettingsValues& v) {
+    CHEAT = v.cheat;
+    QON = v.qon;
+    SHAKEON = v.shakeon;
+    SLOW = v.slow;
+    WINDOWON = v.windowon;
+}
+// Settings held before a load, to show which of them the load leaves alone.
+constexpr SettingsValues BEFORE{5, 6, 7, 8, 9};
+constexpr SettingsValues DEFAULTS{0, -1, -1, 2000, -1};
+
+// The table and settings as readable text, so that a mismatch shows where it is.
+std::string describe_state() {
+    std::string text;
+    for (int i = 1; i <= 16; ++i) {
+        text += std::to_string(i) + ": \"";
+        for (char c : S[i].N.view()) {
+            const auto byte = static_cast<unsigned char>(c);
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+            text += byte >= 32 && byte < 127 ? std::string(1, c) : std::string(hex);
+        }
+        text += "\" " + std::to_string(S[i].S) + "\n";
+    }
+    const SettingsValues v = current_settings();
+    return text + std::to_string(v.cheat) + "," + std::to_string(v.qon) + "," +
+           std::to_string(v.shakeon) + "," + std::to_string(v.slow) + "," +
+           std::to_string(v.windowon) + "\n";
+}
+
+void expect_defaults_in_memory() {
+    for (int i = 1; i <= 16; ++i) {
+        EXPECT_EQ(S[i].N.view(), padded("'Qorvu!!!")) << "entry " << i;
+        EXPECT_EQ(S[i].S, 32 - i) << "entry " << i;
+    }
+    EXPECT_EQ(current_settings(), DEFAULTS);
+}
+
+// Each test runs in a fresh folder of its own, with the world at its program-start state.
+class SettingsFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        previous_folder_ = fs::current_path();
+        std::string pattern = (fs::temp_directory_path() / "trevlo3-settings-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        fs::current_path(folder_);
+        previous_umask_ = ::umask(022);
+        reset_world();
+    }
+    void TearDown() override {
+        ::umask(previous_umask_);
+        fs::current_path(previous_folder_);
+        std::error_code error;
+        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, error);
+        for (const auto& entry : fs::recursive_directory_iterator(folder_, error))
+            if (!entry.is_symlink(error))
+                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
+        fs::remove_all(folder_, error);
+    }
+
+    // Names left in a folder by a save that did not finish.
+    static std::vector<std::string> temporaries_in(const fs::path& folder) {
+        std::vector<std::string> found;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder, error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".tmp") != std::string::npos) found.push_back(name);
+        }
+        return found;
+    }
+
+    // True when this process can still write into a folder whose write bits are gone (root).
+    static bool permissions_are_ignored(const fs::path& folder) {
+        const fs::path probe = folder / "probe";
+        std::FILE* file = std::fopen(probe.c_str(), "w");
+        if (!file) return false;
+        std::fclose(file);
+        fs::remove(probe);
+        return true;
+    }
+
+    fs::path previous_folder_;
+    fs::path folder_;
+    mode_t previous_umask_ = 022;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The defaults and the first start.
+
+TEST_F(SettingsFileTest, FirstStartWritesTheDefaultsFileAndLoadsIt) {
+    ASSERT_FALSE(fs::exists(SETTINGS_FILE_NAME));
+    set_settings(BEFORE);
+    LOADDATA();
+
+    const std::string bytes = read_file(SETTINGS_FILE_NAME);
+    EXPECT_EQ(bytes.size(), 257u);
+    EXPECT_EQ(bytes, defaults_file());
+    EXPECT_TRUE(bytes.starts_with("'Qorvu!!!\r\n31\r\n'Qorvu!!!\r\n30\r\n"));
+    EXPECT_TRUE(bytes.ends_with("'Qorvu!!!\r\n16\r\n0,-1,-1,2000,-1\r\n"));
+    expect_defaults_in_memory();
+    EXPECT_TRUE(temporaries_in(".").empty());
+}
+
+TEST_F(SettingsFileTest, MissingDataAloneWritesTheDefaultsOverAnOldFile) {
+    write_file(SETTINGS_FILE_NAME, table_then(line("1,1,1,1,1")));
+    MISSINGDATA();
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), defaults_file());
+}
+
+TEST_F(SettingsFileTest, LoadingAReadableFileNeverRewritesIt) {
+    const std::vector<std::string> files = {defaults_file(), "", "Bo\r\n", table_then(line("0,-1")),
+                                            "\x01\x02\x03garbage"};
+    for (const std::string& bytes : files) {
+        SCOPED_TRACE(bytes.substr(0, 20));
+        write_file(SETTINGS_FILE_NAME, bytes);
+        reset_world();
+        LOADDATA();
+        EXPECT_EQ(read_file(SETTINGS_FILE_NAME), bytes);
+    }
+}
+
+TEST_F(SettingsFileTest, SavingTheDefaultTableFillsEveryNameTo16Characters) {
+    LOADDATA();
+    SAVEDATA();
+
+    std::string expected;
+    for (int score = 31; score >= 16; --score)
+        expected += line(padded("'Qorvu!!!")) + line(std::to_string(score));
+    expected += line("0,-1,-1,2000,-1");
+    const std::string bytes = read_file(SETTINGS_FILE_NAME);
+    EXPECT_EQ(bytes.size(), 369u);
+    EXPECT_EQ(bytes, expected);
+    EXPECT_TRUE(temporaries_in(".").empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing numbers.
+
+struct SavedLineCase {
+    const char* label;
+    SettingsValues settings;
+    int16 first_score;
+    const char* score_line;
+    const char* settings_line;
+};
+
+void PrintTo(const SavedLineCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class SavedNumbersTest : public SettingsFileTest,
+                         public ::testing::WithParamInterface<SavedLineCase> {};
+
+TEST_P(SavedNumbersTest, NumbersAreWrittenPlainWithAMinusOnlyWhenNegative) {
+    const SavedLineCase& c = GetParam();
+    for (int i = 1; i <= 16; ++i) S[i] = SCORE{int16(20 - i), name16("Anne")};
+    S[1].S = c.first_score;
+    set_settings(c.settings);
+    SAVEDATA();
+
+    const std::string bytes = read_file(SETTINGS_FILE_NAME);
+    EXPECT_EQ(bytes.substr(0, 18 + std::string(c.score_line).size() + 2),
+              line(padded("Anne")) + line(c.score_line));
+    EXPECT_TRUE(bytes.ends_with(CRLF + line(c.settings_line))) << bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsFile, SavedNumbersTest,
+    ::testing::Values(
+        SavedLineCase{"slowest", {0, -1, -1, 500000, -1}, 42, "42", "0,-1,-1,500000,-1"},
+        SavedLineCase{"zeros", {0, 0, 0, 0, 0}, 0, "0", "0,0,0,0,0"},
+        SavedLineCase{"negatives",
+                      {-32768, 32767, -5, -2147483647 - 1, 1},
+                      -123,
+                      "-123",
+                      "-32768,32767,-5,-2147483648,1"},
+        SavedLineCase{"largest", {1, 2, 3, 2147483647, 4}, 32767, "32767", "1,2,3,2147483647,4"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------------------------------------
+// Reading the settings line.
+
+struct SettingsLineCase {
+    const char* label;
+    std::string from_line_33; // everything after the sixteen entries
+    SettingsValues expected;  // the values held before the load are BEFORE
+};
+
+void PrintTo(const SettingsLineCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class SettingsLineTest : public SettingsFileTest,
+                         public ::testing::WithParamInterface<SettingsLineCase> {};
+
+TEST_P(SettingsLineTest, ReadsUpToTheFirstFault) {
+    const SettingsLineCase& c = GetParam();
+    write_file(SETTINGS_FILE_NAME, table_then(c.from_line_33));
+    set_settings(BEFORE);
+    LOADDATA();
+
+    EXPECT_EQ(current_settings(), c.expected);
+    // The table above it is read whole whatever line 33 holds.
+    EXPECT_EQ(S[16].N.view(), padded("Entry 16"));
+    EXPECT_EQ(S[16].S, 85);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsFile, SettingsLineTest,
+    ::testing::Values(
+        SettingsLineCase{"Defaults", line("0,-1,-1,2000,-1"), {0, -1, -1, 2000, -1}},
+        SettingsLineCase{"ThreeValues", line("0,-1,-1"), {0, -1, -1, 8, 9}},
+        SettingsLineCase{"ShakeBeyond16Bits", line("0,-1,40000,2000,-1"), {0, -1, 7, 8, 9}},
+        SettingsLineCase{"SlowBeyond32Bits", line("0,-1,-1,3000000000,-1"), {0, -1, -1, 8, 9}},
+        SettingsLineCase{"FirstBeyond16Bits", line("32768,0,0,0,0"), {5, 6, 7, 8, 9}},
+        SettingsLineCase{"JustBelow16Bits", line("0,-32769,0,0,0"), {0, 6, 7, 8, 9}},
+        SettingsLineCase{"TypeLimits",
+                         line("-32768,32767,-1,-2147483648,-32768"),
+                         {-32768, 32767, -1, -2147483647 - 1, -32768}},
+        SettingsLineCase{"SlowAtItsTop", line("0,0,0,2147483647,1"), {0, 0, 0, 2147483647, 1}},
+        SettingsLineCase{"LastBeyond16Bits", line("1,1,1,1,2147483647"), {1, 1, 1, 1, 9}},
+        SettingsLineCase{
+            "AThousandDigits", line(std::string(1000, '9') + ",1,1,1,1"), {5, 6, 7, 8, 9}},
+        SettingsLineCase{"BlanksAroundNumbers", line("  12 , 5,  -3 ,7 ,  8  "), {12, 5, -3, 7, 8}},
+        SettingsLineCase{"BlanksBetweenNumbers", line("1 2   3 4 5"), {1, 2, 3, 4, 5}},
+        SettingsLineCase{"BlankInsideANumber", line("0,-1,-1,2 000,-1"), {0, -1, -1, 2, 0}},
+        SettingsLineCase{"NoNumberGivesZero", line("abc,12x,-,+4,1.9"), {0, 12, 0, 4, 1}},
+        SettingsLineCase{
+            "LeadingZeros", line("007,-0002,+0,00000000000000000000001,-00"), {7, -2, 0, 1, 0}},
+        SettingsLineCase{"EmptyFields", line(",,,,"), {0, 0, 0, 0, 0}},
+        SettingsLineCase{"EmptyLine", line(""), {0, 6, 7, 8, 9}},
+        SettingsLineCase{"NoLine33", "", {5, 6, 7, 8, 9}},
+        SettingsLineCase{"OnlyBlanks", "   ", {5, 6, 7, 8, 9}},
+        SettingsLineCase{"NoFinalCrLf", "1,2,3,4,5", {1, 2, 3, 4, 5}},
+        SettingsLineCase{"BareLfIsNoLineEnd", line("1\n2,3,4,5,6"), {1, 3, 4, 5, 6}},
+        SettingsLineCase{
+            "SpreadOverLines", line("1") + line("2") + line("3,4") + line("5"), {1, 2, 3, 4, 5}},
+        SettingsLineCase{"MoreThanFive", line("1,2,3,4,5,6,7") + line("junk"), {1, 2, 3, 4, 5}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------------------------------------
+// Reading the table.
+
+struct ScoreLineCase {
+    const char* label;
+    std::string score_line; // the second line of the file, with its end
+    int16 expected;
+};
+
+void PrintTo(const ScoreLineCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class ScoreLineTest : public SettingsFileTest,
+                      public ::testing::WithParamInterface<ScoreLineCase> {};
+
+TEST_P(ScoreLineTest, ReadsTheScoreAndGoesOnWithTheNextEntry) {
+    const ScoreLineCase& c = GetParam();
+    std::string bytes = table_then(line("1,2,3,4,5"));
+    bytes.replace(bytes.find("100\r\n"), 5, c.score_line);
+    write_file(SETTINGS_FILE_NAME, bytes);
+    LOADDATA();
+
+    EXPECT_EQ(S[1].S, c.expected);
+    EXPECT_EQ(S[1].N.view(), padded("Entry 1"));
+    EXPECT_EQ(S[2].N.view(), padded("Entry 2"));
+    EXPECT_EQ(S[2].S, 99);
+    EXPECT_EQ(current_settings(), (SettingsValues{1, 2, 3, 4, 5}));
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsFile, ScoreLineTest,
+                         ::testing::Values(ScoreLineCase{"Plain", line("12"), 12},
+                                           ScoreLineCase{"Blanks", line("  12  "), 12},
+                                           ScoreLineCase{"Negative", line("-5"), -5},
+                                           ScoreLineCase{"Limits", line("-32768"), -32768},
+                                           ScoreLineCase{"Highest", line("32767"), 32767},
+                                           ScoreLineCase{"Beyond16Bits", line("40000"), 0},
+                                           ScoreLineCase{"FarBeyond", line("-99999999999999999999"),
+                                                         0},
+                                           ScoreLineCase{"NoNumber", line("lots"), 0},
+                                           ScoreLineCase{"DigitsThenText", line("77th"), 77},
+                                           ScoreLineCase{"Empty", line(""), 0}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(SettingsFileTest, ALongNameLoadsAsItsFirst16AndTheNextLineIsItsScore) {
+    std::string bytes = table_then(line("0,0,0,0,0"));
+    bytes.replace(0, 7, "ABCDEFGHIJKLMNOPQRSTUVWXYZ, \"quoted\" and\nmore");
+    write_file(SETTINGS_FILE_NAME, bytes);
+    LOADDATA();
+
+    EXPECT_EQ(S[1].N.view(), "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(S[1].S, 100);
+    EXPECT_EQ(S[2].N.view(), padded("Entry 2"));
+}
+
+TEST_F(SettingsFileTest, AShortNameIsSavedBackFilledTo16) {
+    std::string bytes = table_then(line("0,-1,-1,2000,-1"));
+    bytes.replace(0, 7, "Bo");
+    write_file(SETTINGS_FILE_NAME, bytes);
+    LOADDATA();
+    EXPECT_EQ(S[1].N.view(), padded("Bo"));
+    SAVEDATA();
+    EXPECT_TRUE(read_file(SETTINGS_FILE_NAME).starts_with(line(padded("Bo")) + line("100")));
+}
+
+TEST_F(SettingsFileTest, NamesWithAnyBytesButCrSurviveSaveAndLoad) {
+    const std::vector<std::string> names = {"a,b,c",
+                                            "\"quoted\"",
+                                            "'",
+                                            "   blanks first",
+                                            "tab\there",
+                                            "line\nfeed",
+                                            "\n",
+                                            "nul\0byte"s,
+                                            "\x7f\xff\x80",
+                                            "\x01\x02\x1b[2J",
+                                            ",,,,,,,,,,,,,,,,",
+                                            "0,-1,-1,2000,-1",
+                                            "-5",
+                                            "sixteen chars ok",
+                                            "",
+                                            padded("x")};
+    for (int i = 1; i <= 16; ++i) S[i] = SCORE{int16(i * 7 - 50), name16(names[i - 1])};
+    set_settings({-1, 0, 0, 123456, 0});
+    SAVEDATA();
+    const std::string saved = describe_state();
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME).substr(0, 18), line(padded("a,b,c")));
+
+    reset_world();
+    LOADDATA();
+    EXPECT_EQ(describe_state(), saved);
+}
+
+struct ShortFileCase {
+    const char* label;
+    std::string bytes;
+    int entries_read;       // entries 1..n hold "Entry i" with their scores
+    const char* half_entry; // the name of entry n + 1 when only it was read, else nullptr
+};
+
+void PrintTo(const ShortFileCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class ShortFileTest : public SettingsFileTest,
+                      public ::testing::WithParamInterface<ShortFileCase> {};
+
+TEST_P(ShortFileTest, EntriesNotReachedHoldBlanksAndTheSettingsStayUntouched) {
+    const ShortFileCase& c = GetParam();
+    write_file(SETTINGS_FILE_NAME, c.bytes);
+    for (int i = 1; i <= 16; ++i) S[i] = SCORE{555, name16("left from before")};
+    set_settings(BEFORE);
+    LOADDATA();
+
+    for (int i = 1; i <= 16; ++i) {
+        SCOPED_TRACE(i);
+        if (i <= c.entries_read) {
+            EXPECT_EQ(S[i].N.view(), padded("Entry " + std::to_string(i)));
+            EXPECT_EQ(S[i].S, 101 - i);
+        } else if (i == c.entries_read + 1 && c.half_entry) {
+            EXPECT_EQ(S[i].N.view(), padded(c.half_entry));
+            EXPECT_EQ(S[i].S, 0);
+        } else {
+            EXPECT_EQ(S[i].N.view(), std::string(16, ' '));
+            EXPECT_EQ(S[i].S, 0);
+        }
+    }
+    EXPECT_EQ(current_settings(), BEFORE);
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), c.bytes);
+}
+
+std::string first_entries(int n) {
+    const std::string all = table_then("");
+    std::size_t end = 0;
+    for (int k = 0; k < 2 * n; ++k) end = all.find(CRLF, end) + 2;
+    return all.substr(0, end);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsFile, ShortFileTest,
+    ::testing::Values(
+        ShortFileCase{"EmptyFile", "", 0, nullptr},
+        ShortFileCase{"ThreeEntries", first_entries(3), 3, nullptr},
+        ShortFileCase{"NameWithoutScore", line("Alpha"), 0, "Alpha"},
+        ShortFileCase{"NameWithoutLineEnd", "Alpha", 0, "Alpha"},
+        ShortFileCase{"ScoreWithoutLineEnd", first_entries(2) + "Entry 3\r\n98", 3, nullptr},
+        ShortFileCase{"BlanksWhereTheScoreShouldBe", first_entries(1) + line("Omega") + "   ", 1,
+                      "Omega"},
+        ShortFileCase{"EndsInTheLastScore", first_entries(15) + line("Last"), 15, "Last"},
+        ShortFileCase{"EndsAfterTheTable", first_entries(16), 16, nullptr}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------------------------------------
+// Files that are no settings file at all.
+
+std::string garbage(std::size_t size, std::uint32_t seed, bool many_line_ends) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        c = static_cast<char>(seed);
+        if (many_line_ends && seed % 7 == 0) c = seed % 2 ? '\r' : '\n';
+    }
+    return bytes;
+}
+
+TEST_F(SettingsFileTest, BinaryGarbageLoadsWithoutHarmAndSavesAsAProperFile) {
+    const std::vector<std::string> files = {garbage(100, 1, true), garbage(65536, 2, false),
+                                            garbage(300000, 3, true), garbage(7, 4, false)};
+    for (const std::string& bytes : files) {
+        SCOPED_TRACE(bytes.size());
+        write_file(SETTINGS_FILE_NAME, bytes);
+        reset_world();
+        LOADDATA();
+        EXPECT_EQ(read_file(SETTINGS_FILE_NAME), bytes);
+        const std::string loaded = describe_state();
+
+        SAVEDATA();
+        const std::string saved = read_file(SETTINGS_FILE_NAME);
+        reset_world();
+        LOADDATA();
+        EXPECT_EQ(describe_state(), loaded);
+        SAVEDATA();
+        EXPECT_EQ(read_file(SETTINGS_FILE_NAME), saved);
+    }
+}
+
+// Writes a file with one line of about 100 MB made of `fill`, placed after `before`.
+void write_file_with_huge_line(const std::string& before, char fill, const std::string& after) {
+    std::FILE* file = std::fopen(SETTINGS_FILE_NAME, "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(before.data(), 1, before.size(), file);
+    const std::string chunk(1 << 20, fill);
+    for (int k = 0; k < 100; ++k) std::fwrite(chunk.data(), 1, chunk.size(), file);
+    std::fwrite(after.data(), 1, after.size(), file);
+    ASSERT_EQ(std::fclose(file), 0);
+}
+
+double seconds_to_load() {
+    const auto start = std::chrono::steady_clock::now();
+    LOADDATA();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST_F(SettingsFileTest, AHundredMegabyteNameLineStreamsByQuickly) {
+    write_file_with_huge_line("", 'x', CRLF + table_then(line("1,2,3,4,5")).substr(9));
+    EXPECT_LT(seconds_to_load(), 3.0);
+    EXPECT_EQ(S[1].N.view(), std::string(16, 'x'));
+    EXPECT_EQ(S[1].S, 100);
+    EXPECT_EQ(S[16].N.view(), padded("Entry 16"));
+    EXPECT_EQ(current_settings(), (SettingsValues{1, 2, 3, 4, 5}));
+}
+
+TEST_F(SettingsFileTest, AHundredMegabyteNumberStreamsByQuickly) {
+    // A hundred million leading zeros still make the number 1; the same nines are too large.
+    write_file_with_huge_line(table_then(""), '0', line("1,2,3,4,5"));
+    EXPECT_LT(seconds_to_load(), 3.0);
+    EXPECT_EQ(current_settings(), (SettingsValues{1, 2, 3, 4, 5}));
+
+    reset_world();
+    write_file_with_huge_line(table_then("1,"), '9', line(",3,4,5"));
+    EXPECT_LT(seconds_to_load(), 3.0);
+    EXPECT_EQ(current_settings(), (SettingsValues{1, 0, 0, 0, 0}));
+}
+
+TEST_F(SettingsFileTest, ADirectoryOfThatNameGivesTheDefaultsInMemoryAndStays) {
+    fs::create_directory(SETTINGS_FILE_NAME);
+    write_file(fs::path(SETTINGS_FILE_NAME) / "inside", "keep me");
+    LOADDATA();
+
+    expect_defaults_in_memory();
+    EXPECT_TRUE(fs::is_directory(SETTINGS_FILE_NAME));
+    EXPECT_EQ(read_file(fs::path(SETTINGS_FILE_NAME) / "inside"), "keep me");
+    EXPECT_TRUE(temporaries_in(".").empty());
+
+    SAVEDATA();
+    EXPECT_TRUE(fs::is_directory(SETTINGS_FILE_NAME));
+    EXPECT_TRUE(temporaries_in(".").empty());
+}
+
+TEST_F(SettingsFileTest, APipeOrADeviceOfThatNameNeitherBlocksNorIsReplaced) {
+    // A pipe would block the open, /dev/zero would never end: neither is read.
+    ASSERT_EQ(::mkfifo(SETTINGS_FILE_NAME, 0644), 0);
+    LOADDATA();
+    expect_defaults_in_memory();
+    EXPECT_TRUE(fs::is_fifo(SETTINGS_FILE_NAME));
+    SAVEDATA();
+    EXPECT_TRUE(fs::is_fifo(SETTINGS_FILE_NAME));
+    EXPECT_TRUE(temporaries_in(".").empty());
+
+    fs::remove(SETTINGS_FILE_NAME);
+    fs::create_symlink("/dev/zero", SETTINGS_FILE_NAME);
+    reset_world();
+    LOADDATA();
+    expect_defaults_in_memory();
+    EXPECT_TRUE(fs::is_symlink(SETTINGS_FILE_NAME));
+}
+
+TEST_F(SettingsFileTest, AFileWeMayNotReadIsReplacedByTheDefaults) {
+    write_file(SETTINGS_FILE_NAME, table_then(line("1,1,1,1,1")));
+    fs::permissions(SETTINGS_FILE_NAME, fs::perms::none);
+    if (std::FILE* probe = std::fopen(SETTINGS_FILE_NAME, "rb")) {
+        std::fclose(probe);
+        GTEST_SKIP() << "this user reads files whatever their permissions (root)";
+    }
+    LOADDATA();
+
+    // The defaults reach the file, which keeps its permissions and so stays unreadable;
+    // the player still gets the defaults.
+    expect_defaults_in_memory();
+    EXPECT_EQ(fs::status(SETTINGS_FILE_NAME).permissions(), fs::perms::none);
+    fs::permissions(SETTINGS_FILE_NAME, fs::perms::owner_read);
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), defaults_file());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving safely.
+
+TEST_F(SettingsFileTest, ASaveIntoAReadOnlyFolderFailsQuietlyAndKeepsTheOldFile) {
+    const std::string old_bytes = table_then(line("1,1,1,1,1"));
+    fs::create_directory("locked");
+    write_file("locked/trevlo3.txt", old_bytes);
+    fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+    if (permissions_are_ignored("locked")) GTEST_SKIP() << "this user writes anywhere (root)";
+    fs::current_path("locked");
+
+    LOADDATA();
+    set_settings(DEFAULTS);
+    S[1].N = name16("Changed");
+    SAVEDATA();
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), old_bytes);
+    EXPECT_TRUE(temporaries_in(".").empty());
+
+    // Without a file, the defaults cannot be written either, and come straight to memory.
+    fs::current_path(folder_);
+    fs::create_directory("empty_locked");
+    fs::permissions("empty_locked", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::current_path("empty_locked");
+    reset_world();
+    LOADDATA();
+    expect_defaults_in_memory();
+    EXPECT_FALSE(fs::exists(SETTINGS_FILE_NAME));
+    EXPECT_TRUE(temporaries_in(".").empty());
+    fs::current_path(folder_);
+}
+
+// A write that stops part way, as on a full disk: the file size limit cuts it off.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previous_signal_ = ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        ::signal(SIGXFSZ, previous_signal_);
+    }
+
+  private:
+    rlimit previous_{};
+    sighandler_t previous_signal_{};
+};
+
+TEST_F(SettingsFileTest, ASaveCutShortKeepsTheOldFileAndLeavesNoTemporary) {
+    const std::string old_bytes = table_then(line("1,1,1,1,1"));
+    write_file(SETTINGS_FILE_NAME, old_bytes);
+    LOADDATA();
+    S[1].N = name16("Changed");
+    {
+        FileSizeLimit limit(100);
+        SAVEDATA();
+    }
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), old_bytes);
+    EXPECT_TRUE(temporaries_in(".").empty());
+
+    fs::remove(SETTINGS_FILE_NAME);
+    {
+        FileSizeLimit limit(100);
+        SAVEDATA();
+    }
+    EXPECT_FALSE(fs::exists(SETTINGS_FILE_NAME));
+    EXPECT_TRUE(temporaries_in(".").empty());
+}
+
+TEST_F(SettingsFileTest, ASymbolicLinkStaysAndItsTargetGetsTheSave) {
+    fs::create_directory("real");
+    write_file("real/scores.txt", defaults_file());
+    fs::create_symlink("real/scores.txt", SETTINGS_FILE_NAME);
+    LOADDATA();
+    expect_defaults_in_memory();
+    SLOW = 500000;
+    SAVEDATA();
+
+    EXPECT_TRUE(fs::is_symlink(SETTINGS_FILE_NAME));
+    EXPECT_EQ(fs::read_symlink(SETTINGS_FILE_NAME), "real/scores.txt");
+    const std::string bytes = read_file("real/scores.txt");
+    EXPECT_EQ(bytes.size(), 371u);
+    EXPECT_TRUE(bytes.ends_with("\r\n0,-1,-1,500000,-1\r\n"));
+    EXPECT_TRUE(temporaries_in(".").empty());
+    EXPECT_TRUE(temporaries_in("real").empty());
+}
+
+TEST_F(SettingsFileTest, LinksAreFollowedThroughAChainAndToAMissingTarget) {
+    // trevlo3.txt -> hop -> real/scores.txt, which does not exist yet: the first start makes it.
+    fs::create_directory("real");
+    fs::create_symlink(folder_ / "real/scores.txt", "real/hop");
+    fs::create_symlink("real/hop", SETTINGS_FILE_NAME);
+    LOADDATA();
+
+    expect_defaults_in_memory();
+    EXPECT_TRUE(fs::is_symlink(SETTINGS_FILE_NAME));
+    EXPECT_TRUE(fs::is_symlink("real/hop"));
+    EXPECT_EQ(read_file("real/scores.txt"), defaults_file());
+}
+
+TEST_F(SettingsFileTest, ALoopOfLinksGivesTheDefaultsInMemoryAndStays) {
+    fs::create_symlink("other", SETTINGS_FILE_NAME);
+    fs::create_symlink(SETTINGS_FILE_NAME, "other");
+    LOADDATA();
+    expect_defaults_in_memory();
+    SAVEDATA();
+    EXPECT_EQ(fs::read_symlink(SETTINGS_FILE_NAME), "other");
+    EXPECT_EQ(fs::read_symlink("other"), SETTINGS_FILE_NAME);
+    EXPECT_TRUE(temporaries_in(".").empty());
+}
+
+TEST_F(SettingsFileTest, ASaveKeepsThePermissionsOfTheOldFile) {
+    for (const fs::perms mode :
+         {fs::perms(0600), fs::perms(0640), fs::perms(0664), fs::perms(0604)}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        write_file(SETTINGS_FILE_NAME, defaults_file());
+        fs::permissions(SETTINGS_FILE_NAME, mode);
+        LOADDATA();
+        SAVEDATA();
+        EXPECT_EQ(fs::status(SETTINGS_FILE_NAME).permissions(), mode);
+        EXPECT_EQ(read_file(SETTINGS_FILE_NAME).size(), 369u);
+    }
+}
+
+TEST_F(SettingsFileTest, ANewFileGetsThePermissionsOfAPlainCreate) {
+    // 0666 less the umask, as fopen gives.
+    const std::vector<std::pair<mode_t, fs::perms>> cases = {
+        {022, fs::perms(0644)}, {077, fs::perms(0600)}, {002, fs::perms(0664)}};
+    for (const auto& [mask, expected] : cases) {
+        SCOPED_TRACE(mask);
+        fs::remove(SETTINGS_FILE_NAME);
+        ::umask(mask);
+        LOADDATA();
+        EXPECT_EQ(fs::status(SETTINGS_FILE_NAME).permissions(), expected);
+        fs::remove(SETTINGS_FILE_NAME);
+        SAVEDATA();
+        EXPECT_EQ(fs::status(SETTINGS_FILE_NAME).permissions(), expected);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Load, save and load again.
+
+TEST_F(SettingsFileTest, LoadSaveLoadKeepsTableAndSettings) {
+    std::string long_names = table_then(line("-1,0,-1,0,-1"));
+    long_names.replace(0, 7, std::string(40, 'L'));
+    std::string odd_scores = table_then(line(" 3 , -4 ,5,6 7"));
+    odd_scores.replace(odd_scores.find("99\r\n"), 4, "99999\r\n");
+    const std::vector<std::string> files = {
+        defaults_file(),
+        table_then(line("0,-1,-1,500000,-1")),
+        table_then(line("0,-1,-1")),
+        table_then(line("0,-1,40000,2000,-1")),
+        long_names,
+        odd_scores,
+        first_entries(5) + "Half",
+        "",
+        garbage(5000, 9, true),
+    };
+    for (const std::string& bytes : files) {
+        SCOPED_TRACE(bytes.substr(0, 30));
+        write_file(SETTINGS_FILE_NAME, bytes);
+        reset_world();
+        LOADDATA();
+        const std::string loaded = describe_state();
+        SAVEDATA();
+        const std::string saved = read_file(SETTINGS_FILE_NAME);
+        EXPECT_GE(saved.size(), 16u * 21 + 11); // the shortest table a save can make
+
+        reset_world();
+        LOADDATA();
+        EXPECT_EQ(describe_state(), loaded);
+        SAVEDATA();
+        EXPECT_EQ(read_file(SETTINGS_FILE_NAME), saved);
+    }
+}
+
+} // namespace
+} // namespace trevlo

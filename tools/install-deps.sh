@@ -1,0 +1,31 @@
+#!/bin/sh
+# Installs the Debian packages the game and its tests need, where missing.
+# Usage: tools/install-deps.sh [play|test]
+set -eu
+
+want="g++ cmake make libsdl2-dev"
+if [ "${1:-test}" = test ]; then
+    want="$want libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils"
+fi
+
+missing=""
+for p in $want; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+        missing="$missing $p"
+    fi
+done
+[ -z "$missing" ] && exit 0
+
+echo "Installing:$missing"
+if [ "$(id -u)" -eq 0 ]; then
+    run=""
+elif command -v sudo >/dev/null 2>&1; then
+    run="sudo"
+else
+    echo "These Debian packages are missing and there is no sudo:$missing" >&2
+    exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+$run apt-get update -q || true
+# shellcheck disable=SC2086
+$run apt-get install -y -q --no-install-recommends $missing
