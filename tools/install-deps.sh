@@ -5,7 +5,7 @@ set -eu
 
 want="g++ cmake make libsdl2-dev"
 if [ "${1:-test}" = test ]; then
-    want="$want libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils"
+    want="$want libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils python3"
 fi
 
 missing=""

@@ -1,0 +1,64 @@
+// The game in a real window: SDL2 shows the picture, takes the keyboard and the
+// close button, and gives the clock and the sleeps.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/screen.h"
+
+namespace trevlo {
+
+class SdlHost final : public Host {
+  public:
+    // Opens the window, or gives nothing and the reason in `error`.
+    static std::unique_ptr<SdlHost> open(std::string& error);
+    ~SdlHost() override;
+
+    void present(const ScreenBuffer& screen) override;
+    void pump_events() override;
+    std::int64_t now_us() override;
+    void sleep_until_us(std::int64_t t) override;
+    double seconds_since_midnight() override;
+    [[noreturn]] void end_program() override;
+
+  private:
+    struct WindowDeleter {
+        void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+    };
+    struct RendererDeleter {
+        void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+    };
+    struct TextureDeleter {
+        void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+    };
+
+    SdlHost() = default;
+    bool create(std::string& error);
+    void close();
+    void handle(const SDL_Event& event);
+    void handle_key_down(const SDL_KeyboardEvent& key);
+    void handle_text(const char* utf8);
+    void toggle_fullscreen();
+    void show_last_picture();
+
+    std::unique_ptr<SDL_Window, WindowDeleter> window_;
+    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
+    std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
+    bool sdl_started_ = false;
+    // Set by a Ctrl+letter press: text input that follows it is the letter
+    // again on some systems and is dropped, so the key arrives only once.
+    bool drop_text_of_ctrl_letter_ = false;
+    // The window's size before fullscreen, to come back to.
+    int windowed_width_ = SCREEN_WIDTH, windowed_height_ = SCREEN_HEIGHT;
+    // The last picture in window colours, kept to show it again after an
+    // expose or a resize.
+    std::array<std::uint32_t, SCREEN_WIDTH * SCREEN_HEIGHT> argb_{};
+};
+
+} // namespace trevlo

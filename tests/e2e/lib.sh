@@ -1,0 +1,282 @@
+# Shared helpers for the window tests: a private X server (Xvfb), the game in a
+# fresh empty folder, keys through xdotool, screenshots checked cell by cell.
+#
+# Source it with the build folder as $1. Each scenario runs in its own subshell
+# through run_scenario; a failed check prints what it expected and what it saw
+# and ends that scenario with status 1.
+
+set -u
+
+E2E_BUILD=$(cd "${1:?usage: bash SCRIPT BUILD_DIR}" && pwd)
+GAME=$E2E_BUILD/trevlo3
+CHECK=$E2E_BUILD/screen_text_check
+E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/trevlo3-e2e.XXXXXX")
+# Screenshots of failed checks are kept here for a look afterwards.
+E2E_ARTIFACTS=$E2E_BUILD/e2e-artifacts/$(basename "$0" .sh)
+rm -rf "$E2E_ARTIFACTS"
+TITLE="Trevlo 3: Vembrolaxis"
+
+XVFB_PID=""
+GAME_PID=""
+GAME_DIR=""
+WINDOW=""
+SCENARIO=""
+SHOT_COUNT=0
+
+e2e_cleanup() { rm -rf "$E2E_WORK"; }
+trap e2e_cleanup EXIT
+
+for tool in Xvfb xdotool xdpyinfo xwininfo import convert; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "FAIL: $tool is missing (tools/install-deps.sh test installs it)" >&2
+        exit 1
+    fi
+done
+for program in "$GAME" "$CHECK"; do
+    if [ ! -x "$program" ]; then
+        echo "FAIL: $program is not built" >&2
+        exit 1
+    fi
+done
+
+fail() {
+    echo "FAIL [$SCENARIO]: $*" >&2
+    exit 1
+}
+
+skip() {
+    echo "SKIP [$SCENARIO]: $*"
+    exit 77
+}
+
+note() { echo "  [$SCENARIO] $*"; }
+
+# Ends what this scenario started: the game (if it still runs) and its X server.
+scenario_cleanup() {
+    if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
+        kill -KILL "$GAME_PID" 2>/dev/null
+        wait "$GAME_PID" 2>/dev/null
+    fi
+    if [ -n "$XVFB_PID" ]; then
+        kill "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+    fi
+}
+
+E2E_PASSED=0
+E2E_FAILED=0
+E2E_SKIPPED=0
+
+# run_scenario NAME FUNCTION: runs FUNCTION in a subshell with its own cleanup.
+run_scenario() {
+    echo "--- $1"
+    (
+        # shellcheck disable=SC2030 # each scenario names itself in its own subshell
+        SCENARIO=$1
+        trap scenario_cleanup EXIT
+        "$2"
+    )
+    case $? in
+    0)
+        echo "PASS [$1]"
+        E2E_PASSED=$((E2E_PASSED + 1))
+        ;;
+    77) E2E_SKIPPED=$((E2E_SKIPPED + 1)) ;;
+    *)
+        echo "FAIL [$1]"
+        E2E_FAILED=$((E2E_FAILED + 1))
+        ;;
+    esac
+}
+
+# Prints the closing count and gives the script's exit status.
+e2e_summary() {
+    echo "$E2E_PASSED passed, $E2E_FAILED failed, $E2E_SKIPPED skipped"
+    [ "$E2E_FAILED" -eq 0 ]
+}
+
+# start_display [WIDTHxHEIGHT]: a private X server on a free display number
+# (Xvfb picks one itself and tells it through -displayfd, so parallel runs never
+# collide), then waits until it answers.
+start_display() {
+    local size=${1:-1024x768}
+    local fd_file=$E2E_WORK/display.$BASHPID
+    : >"$fd_file"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fd_file" \
+        >"$E2E_WORK/xvfb.$BASHPID.log" 2>&1 &
+    XVFB_PID=$!
+    local i
+    for i in $(seq 100); do
+        [ -s "$fd_file" ] && break
+        kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start: $(cat "$E2E_WORK/xvfb.$BASHPID.log")"
+        sleep 0.1
+    done
+    [ -s "$fd_file" ] || fail "Xvfb gave no display number within 10 s"
+    DISPLAY=":$(tr -d '[:space:]' <"$fd_file")"
+    export DISPLAY
+    for i in $(seq 50); do
+        xdpyinfo >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    fail "X server $DISPLAY does not answer"
+}
+
+# Starts the game in a fresh empty folder and finds its window.
+start_game() {
+    GAME_DIR=$(mktemp -d "$E2E_WORK/game.XXXXXX")
+    (cd "$GAME_DIR" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$GAME") \
+        >"$GAME_DIR.stdout" 2>"$GAME_DIR.stderr" &
+    GAME_PID=$!
+    WINDOW=$(timeout 10 xdotool search --sync --name "^$TITLE\$" 2>/dev/null | head -n 1)
+    if [ -z "$WINDOW" ]; then
+        kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before showing a window: $(cat "$GAME_DIR.stderr")"
+        fail "no window named \"$TITLE\" within 10 s"
+    fi
+    # No window manager runs: give the window the keyboard ourselves.
+    timeout 5 xdotool windowfocus --sync "$WINDOW" >/dev/null 2>&1 ||
+        note "could not confirm the keyboard focus; keys may still arrive"
+}
+
+# press KEY...: keys as xdotool names them (Down, Escape, F12, alt+Return).
+press() {
+    xdotool key --delay 60 "$@" || fail "xdotool could not send: $*"
+}
+
+# screenshot NAME: the window's inside as a binary PPM; prints its path.
+screenshot() {
+    SHOT_COUNT=$((SHOT_COUNT + 1))
+    local shot=$E2E_WORK/$1.$BASHPID.$SHOT_COUNT.ppm
+    import -silent -window "$WINDOW" "ppm:$shot" 2>/dev/null || return 1
+    echo "$shot"
+}
+
+keep_for_inspection() {
+    mkdir -p "$E2E_ARTIFACTS"
+    local name
+    name=$E2E_ARTIFACTS/$(echo "$SCENARIO-$2" | tr -c 'A-Za-z0-9_.\n-' '_').png
+    convert "$1" "$name" 2>/dev/null && echo "  screenshot kept: $name" >&2
+}
+
+# expect_text ROW COLUMN COLOUR TEXT: the text shows there in that colour. Rain
+# drawn after the title can nick it for one pass, so a few screenshots are tried.
+expect_text() {
+    local row=$1 column=$2 colour=$3 text=$4 shot="" out="" i
+    for i in $(seq 40); do
+        shot=$(screenshot text) || { sleep 0.1; continue; }
+        if out=$("$CHECK" "$shot" "$row" "$column" "$colour" "$text"); then
+            note "saw \"$text\" at row $row, column $column ($(echo "$out" | tail -n 1 | cut -d';' -f2-))"
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "$out" >&2
+    [ -n "$shot" ] && keep_for_inspection "$shot" "row$row-col$column"
+    fail "expected \"$text\" in colour $colour at row $row, column $column; not seen in 40 screenshots"
+}
+
+# expect_window_size WIDTH HEIGHT: the inside of the game's window.
+expect_window_size() {
+    local w h
+    w=$(xwininfo -id "$WINDOW" | awk '/Width:/ {print $2}')
+    h=$(xwininfo -id "$WINDOW" | awk '/Height:/ {print $2}')
+    if [ "$w" != "$1" ] || [ "$h" != "$2" ]; then
+        fail "expected a window of $1x$2, saw ${w}x$h"
+    fi
+    note "window is $1x$2"
+}
+
+# expect_exit STATUS SECONDS: the game ends with STATUS within SECONDS.
+expect_exit() {
+    local want=$1 seconds=$2 tenths=0 status
+    while [ "$tenths" -lt $((seconds * 10)) ] && kill -0 "$GAME_PID" 2>/dev/null; do
+        sleep 0.1
+        tenths=$((tenths + 1))
+    done
+    if kill -0 "$GAME_PID" 2>/dev/null; then
+        fail "expected the game to end within $seconds s; it still runs"
+    fi
+    wait "$GAME_PID"
+    status=$?
+    GAME_PID=""
+    [ "$status" -eq "$want" ] || fail "expected exit status $want, saw $status; stderr: $(cat "$GAME_DIR.stderr")"
+    note "ended with status $status"
+}
+
+# The settings file as a first start writes it: names of 9 characters.
+default_settings_file() {
+    local score
+    for score in $(seq 31 -1 16); do printf "'Qorvu!!!\r\n%d\r\n" "$score"; done
+    printf '0,-1,-1,2000,-1\r\n'
+}
+
+# The same table saved again: every name filled with blanks to 16 characters.
+saved_settings_file() {
+    local score
+    for score in $(seq 31 -1 16); do printf "'Qorvu!!!       \r\n%d\r\n" "$score"; done
+    printf '0,-1,-1,2000,-1\r\n'
+}
+
+# expect_settings_file GENERATOR BYTES: trevlo3.txt in the game's folder is
+# exactly what GENERATOR prints, BYTES long.
+expect_settings_file() {
+    local generator=$1 bytes=$2 file=$GAME_DIR/trevlo3.txt expected
+    expected=$E2E_WORK/expected.$BASHPID.txt
+    "$generator" >"$expected"
+    [ "$(wc -c <"$expected")" -eq "$bytes" ] || fail "the expected file is not $bytes bytes (test fault)"
+    [ -f "$file" ] || fail "expected $file to exist; the folder holds: $(ls -A "$GAME_DIR")"
+    if ! cmp -s "$expected" "$file"; then
+        echo "expected ($bytes bytes):" >&2
+        od -c "$expected" | head -n 8 >&2
+        echo "seen ($(wc -c <"$file") bytes):" >&2
+        od -c "$file" | head -n 8 >&2
+        fail "trevlo3.txt differs from the expected $bytes bytes"
+    fi
+    note "trevlo3.txt is the expected $bytes bytes"
+}
+
+# Asks the window to close as a window manager's close button does: the
+# WM_DELETE_WINDOW message of the WM_PROTOCOLS the window takes part in.
+# (xdotool's windowclose destroys the window instead, which no user can do.)
+send_close_request() {
+    python3 - "$WINDOW" <<'EOF'
+import ctypes, sys
+
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+
+
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                           ctypes.c_long, ctypes.POINTER(XEvent)]
+x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+display = x11.XOpenDisplay(None)
+if not display:
+    sys.exit("cannot open the display")
+window = int(sys.argv[1])
+event = XEvent()
+event.xclient.type = 33  # ClientMessage
+event.xclient.window = window
+event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+event.xclient.data[1] = 0  # CurrentTime
+if not x11.XSendEvent(display, window, 0, 0, ctypes.byref(event)):
+    sys.exit("XSendEvent failed")
+x11.XFlush(display)
+x11.XCloseDisplay(display)
+EOF
+}

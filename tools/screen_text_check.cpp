@@ -1,0 +1,239 @@
+// Checks a screenshot of the game's window: do the text cells at a row and
+// column hold exactly the glyphs of a text in a colour? Used by the window tests.
+//
+//   screen_text_check SHOT.ppm ROW COLUMN COLOUR "text"
+//
+// SHOT.ppm is a binary PPM (P6) of the window's inside. The picture is found as
+// the game shows it: scaled by the largest whole factor that fits, centred, with
+// black bars around. Exit 0 when every cell matches (glyph pixels in the colour,
+// the rest black, bars black), 1 with the expected and seen cells drawn when not,
+// 2 when the arguments or the file are wrong.
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/font.h"
+#include "platform/screen.h"
+#include "platform/text.h"
+
+namespace {
+
+using trevlo::CELL_HEIGHT;
+using trevlo::CELL_WIDTH;
+using trevlo::PALETTE;
+using trevlo::Rgb;
+using trevlo::SCREEN_HEIGHT;
+using trevlo::SCREEN_WIDTH;
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+    Rgb at(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+};
+
+// Where the 640x480 picture lies in the screenshot.
+struct Placement {
+    int scale = 1, left = 0, top = 0;
+};
+
+bool same(Rgb a, Rgb b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+// The next number of a PPM header, skipping blanks and # comments.
+bool read_header_number(const std::string& data, std::size_t& pos, int& value) {
+    for (;;) {
+        while (pos < data.size() && std::isspace(static_cast<unsigned char>(data[pos]))) ++pos;
+        if (pos < data.size() && data[pos] == '#') {
+            while (pos < data.size() && data[pos] != '\n') ++pos;
+            continue;
+        }
+        break;
+    }
+    if (pos >= data.size() || !std::isdigit(static_cast<unsigned char>(data[pos]))) return false;
+    value = 0;
+    while (pos < data.size() && std::isdigit(static_cast<unsigned char>(data[pos]))) {
+        value = value * 10 + (data[pos] - '0');
+        if (value > 100000) return false;
+        ++pos;
+    }
+    return true;
+}
+
+bool read_ppm(const char* path, Image& image, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = std::string("cannot read ") + path;
+        return false;
+    }
+    const std::string data{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::size_t pos = 2;
+    int maxval = 0;
+    if (data.compare(0, 2, "P6") != 0 || !read_header_number(data, pos, image.width) ||
+        !read_header_number(data, pos, image.height) || !read_header_number(data, pos, maxval) ||
+        (maxval != 255 && maxval != 65535) || pos >= data.size()) {
+        error = std::string(path) + " is not a binary PPM (P6) with 8- or 16-bit samples";
+        return false;
+    }
+    ++pos; // the one blank after the header
+    // 16-bit samples are 8-bit ones times 257: their high byte is the 8-bit value.
+    const std::size_t sample_bytes = maxval == 255 ? 1 : 2;
+    const std::size_t samples = static_cast<std::size_t>(image.width) * image.height * 3;
+    if ((data.size() - pos) / sample_bytes < samples) {
+        error = std::string(path) + " is cut short";
+        return false;
+    }
+    image.rgb.resize(samples);
+    for (std::size_t i = 0; i < samples; ++i)
+        image.rgb[i] = static_cast<std::uint8_t>(data[pos + i * sample_bytes]);
+    return true;
+}
+
+bool place_picture(const Image& image, Placement& p) {
+    if (image.width < SCREEN_WIDTH || image.height < SCREEN_HEIGHT) return false;
+    p.scale = std::min(image.width / SCREEN_WIDTH, image.height / SCREEN_HEIGHT);
+    p.left = (image.width - SCREEN_WIDTH * p.scale) / 2;
+    p.top = (image.height - SCREEN_HEIGHT * p.scale) / 2;
+    return true;
+}
+
+// Pixels outside the picture that are not black; the bars must be black.
+long stray_bar_pixels(const Image& image, const Placement& p) {
+    const Rgb black = PALETTE[0];
+    long stray = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const bool inside = x >= p.left && x < p.left + SCREEN_WIDTH * p.scale && y >= p.top &&
+                                y < p.top + SCREEN_HEIGHT * p.scale;
+            if (!inside && !same(image.at(x, y), black)) ++stray;
+        }
+    }
+    return stray;
+}
+
+// The colour of game pixel (x, y), or nothing when its scaled block is not one
+// colour (a smeared, filtered or misplaced picture).
+bool game_pixel(const Image& image, const Placement& p, int x, int y, Rgb& colour) {
+    const int left = p.left + x * p.scale, top = p.top + y * p.scale;
+    colour = image.at(left, top);
+    for (int dy = 0; dy < p.scale; ++dy) {
+        for (int dx = 0; dx < p.scale; ++dx) {
+            if (!same(image.at(left + dx, top + dy), colour)) return false;
+        }
+    }
+    return true;
+}
+
+bool glyph_bit(std::uint8_t c, int row, int column) {
+    return (trevlo::glyph(c)[static_cast<std::size_t>(row)] >> (7 - column)) & 1;
+}
+
+// One pixel drawn as a character: # the text colour, . black, the palette index
+// in hex for another palette colour, ? for anything else.
+char pixel_mark(Rgb seen, int colour) {
+    if (same(seen, PALETTE[static_cast<std::size_t>(colour)])) return '#';
+    if (same(seen, PALETTE[0])) return '.';
+    for (std::size_t i = 0; i < PALETTE.size(); ++i) {
+        if (same(seen, PALETTE[i])) return "0123456789ABCDEF"[i];
+    }
+    return '?';
+}
+
+// Checks one cell; on a mismatch draws the expected and the seen cell.
+bool check_cell(const Image& image, const Placement& p, int row, int column, std::uint8_t c,
+                int colour) {
+    const int x0 = (column - 1) * CELL_WIDTH, y0 = (row - 1) * CELL_HEIGHT;
+    std::string expected_art, seen_art;
+    bool match = true;
+    for (int y = 0; y < CELL_HEIGHT; ++y) {
+        for (int x = 0; x < CELL_WIDTH; ++x) {
+            const bool ink = glyph_bit(c, y, x);
+            const Rgb want = PALETTE[static_cast<std::size_t>(ink ? colour : 0)];
+            Rgb seen;
+            const bool uniform = game_pixel(image, p, x0 + x, y0 + y, seen);
+            if (!uniform || !same(seen, want)) match = false;
+            expected_art += ink ? '#' : '.';
+            seen_art += uniform ? pixel_mark(seen, colour) : '?';
+        }
+        expected_art += '\n';
+        seen_art += '\n';
+    }
+    if (!match) {
+        std::printf("cell at row %d, column %d should hold '%c' (byte %d):\n", row, column,
+                    c >= 32 && c < 127 ? c : '?', c);
+        std::printf("expected      seen\n");
+        for (int y = 0; y < CELL_HEIGHT; ++y) {
+            std::printf("%s      %s\n", expected_art.substr(y * 9, 8).c_str(),
+                        seen_art.substr(y * 9, 8).c_str());
+        }
+    }
+    return match;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: screen_text_check SHOT.ppm ROW COLUMN COLOUR TEXT\n");
+    return 2;
+}
+
+bool parse_int(const char* s, int low, int high, int& value) {
+    char* end = nullptr;
+    const long v = std::strtol(s, &end, 10);
+    if (end == s || *end != '\0' || v < low || v > high) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int row = 0, column = 0, colour = 0;
+    if (argc != 6 || !parse_int(argv[2], 1, trevlo::TEXT_ROWS, row) ||
+        !parse_int(argv[3], 1, trevlo::TEXT_COLUMNS, column) || !parse_int(argv[4], 0, 15, colour))
+        return usage();
+    const std::string_view text = argv[5];
+    if (text.empty() || column + static_cast<int>(text.size()) - 1 > trevlo::TEXT_COLUMNS)
+        return usage();
+
+    Image image;
+    std::string error;
+    if (!read_ppm(argv[1], image, error)) {
+        std::fprintf(stderr, "screen_text_check: %s\n", error.c_str());
+        return 2;
+    }
+    Placement p;
+    if (!place_picture(image, p)) {
+        std::printf("screenshot %dx%d is smaller than the %dx%d picture\n", image.width,
+                    image.height, SCREEN_WIDTH, SCREEN_HEIGHT);
+        return 1;
+    }
+    bool match = true;
+    const long stray = stray_bar_pixels(image, p);
+    if (stray > 0) {
+        std::printf("%ld pixels outside the picture are not black\n", stray);
+        match = false;
+    }
+    int mismatched = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<std::uint8_t>(text[i]);
+        // Draw at most three wrong cells: enough to see what went wrong.
+        if (mismatched < 3 && !check_cell(image, p, row, column + static_cast<int>(i), c, colour)) {
+            ++mismatched;
+        }
+    }
+    if (mismatched > 0) match = false;
+    std::printf("%s: \"%.*s\" in colour %d at row %d, column %d; screenshot %dx%d, scale %d, "
+                "picture at (%d, %d)\n",
+                match ? "match" : "MISMATCH", static_cast<int>(text.size()), text.data(), colour,
+                row, column, image.width, image.height, p.scale, p.left, p.top);
+    return match ? 0 : 1;
+}
