@@ -1,0 +1,405 @@
+// The screen buffer, the palette and our own rasteriser: clipped pixels, lines, boxes,
+// ellipse outlines and arcs, and the graphics cursor that relative points start from.
+#include "platform/screen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+
+#include "game/numeric.h"
+#include "platform/text.h"
+
+namespace trevlo {
+
+const std::array<Rgb, 16> PALETTE = {{
+    {0, 0, 0},       // 0 black
+    {0, 0, 170},     // 1 blue
+    {0, 170, 0},     // 2 green
+    {0, 170, 170},   // 3 cyan
+    {170, 0, 0},     // 4 red
+    {170, 0, 170},   // 5 magenta
+    {170, 85, 0},    // 6 brown
+    {170, 170, 170}, // 7 light grey
+    {85, 85, 85},    // 8 dark grey
+    {85, 85, 255},   // 9 light blue
+    {85, 255, 85},   // 10 light green
+    {85, 255, 255},  // 11 light cyan
+    {255, 85, 85},   // 12 light red
+    {255, 85, 255},  // 13 light magenta
+    {255, 255, 85},  // 14 yellow
+    {255, 255, 255}, // 15 white
+}};
+
+namespace {
+
+using Coord = std::int64_t;
+
+// Resolved points are held within +-2^29: far beyond anything the game draws (its
+// coordinates are 16-bit, a ring's centres drift a little past that), and small
+// enough that the line clipping's products of two lengths stay within 64 bits.
+constexpr Coord COORDINATE_LIMIT = Coord{1} << 29;
+
+// Every radius the game draws comes from a 16-bit value. A larger one draws nothing;
+// keeping radii this small also keeps the ellipse tests within 64 bits.
+constexpr Coord MAX_RADIUS = 32767;
+
+constexpr double FULL_TURN = 6.283185307179586;
+
+ScreenBuffer the_screen;
+Cursor cursor{SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2};
+
+struct Pixel {
+    Coord x, y;
+};
+
+Coord held(Coord v) {
+    return std::clamp(v, -COORDINATE_LIMIT, COORDINATE_LIMIT);
+}
+
+// A relative point's offset is rounded on its own before it is added to its whole
+// origin: cursor 11 plus offset 2.5 is 13, not 13.5 rounded to 14.
+Pixel resolve(Point p, Pixel origin) {
+    const Coord x = round_half_even(p.x), y = round_half_even(p.y);
+    if (!p.relative) return {held(x), held(y)};
+    return {held(origin.x + x), held(origin.y + y)};
+}
+
+Pixel cursor_pixel() {
+    return {cursor.x, cursor.y};
+}
+
+void move_cursor(Pixel p) {
+    cursor = {static_cast<std::int32_t>(p.x), static_cast<std::int32_t>(p.y)};
+}
+
+std::uint8_t colour_index(int colour) {
+    return static_cast<std::uint8_t>(colour & 15);
+}
+
+bool on_screen(Coord x, Coord y) {
+    return x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT;
+}
+
+void plot(Coord x, Coord y, std::uint8_t colour) {
+    if (on_screen(x, y)) the_screen.pixels[static_cast<std::size_t>(y * SCREEN_WIDTH + x)] = colour;
+}
+
+bool box_misses_screen(Coord left, Coord top, Coord right, Coord bottom) {
+    return right < 0 || left >= SCREEN_WIDTH || bottom < 0 || top >= SCREEN_HEIGHT;
+}
+
+// Division rounding down, for a positive divisor.
+Coord floor_div(Coord n, Coord d) {
+    const Coord q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
+// A line walked along its major axis from the end with the smaller major coordinate,
+// so a line and its reverse are the same pixels. Step k (0..run) lies at
+// major0 + k, minor0 + sign * q(k), with q(k) = floor((2 k rise + run - 1) / (2 run)):
+// k * rise / run to the nearest whole number, halves towards the start, which is
+// what the textbook Bresenham walk produces. Because q(k) has this closed form, a
+// line from far away starts exactly where it enters the screen.
+struct LineWalk {
+    bool x_major;
+    Coord major0, minor0, run, rise, sign;
+
+    Coord major_extent() const { return x_major ? SCREEN_WIDTH : SCREEN_HEIGHT; }
+    Coord minor_extent() const { return x_major ? SCREEN_HEIGHT : SCREEN_WIDTH; }
+
+    // The first step whose q reaches q_low, and the last whose q stays within q_high.
+    Coord first_step_reaching(Coord q_low) const {
+        return floor_div(2 * run * q_low - run + 1 + 2 * rise - 1, 2 * rise);
+    }
+    Coord last_step_within(Coord q_high) const {
+        return floor_div(2 * run * (q_high + 1) - run, 2 * rise);
+    }
+};
+
+LineWalk line_walk(Pixel from, Pixel to) {
+    const bool x_major = std::abs(to.x - from.x) >= std::abs(to.y - from.y);
+    auto major = [x_major](Pixel p) { return x_major ? p.x : p.y; };
+    auto minor = [x_major](Pixel p) { return x_major ? p.y : p.x; };
+    if (major(to) < major(from)) std::swap(from, to);
+    const Coord rise = minor(to) - minor(from);
+    return {x_major,        major(from),
+            minor(from),    major(to) - major(from),
+            std::abs(rise), rise < 0 ? Coord{-1} : Coord{1}};
+}
+
+// The steps of the walk that land on the screen, found without walking: first > last
+// when none do. A line from 60000 pixels away costs no more than one on the screen.
+struct StepRange {
+    Coord first, last;
+};
+StepRange visible_steps(const LineWalk& w) {
+    // Steps whose major coordinate is on the screen.
+    StepRange steps{std::max(Coord{0}, -w.major0),
+                    std::min(w.run, w.major_extent() - 1 - w.major0)};
+    // Values of q that put the minor coordinate on the screen; q itself runs 0..rise.
+    const Coord last_minor = w.minor_extent() - 1;
+    const Coord q_low = std::max(w.sign > 0 ? -w.minor0 : w.minor0 - last_minor, Coord{0});
+    const Coord q_high = std::min(w.sign > 0 ? last_minor - w.minor0 : w.minor0, w.rise);
+    if (q_low > q_high) return {1, 0};
+    if (w.rise > 0) {
+        steps.first = std::max(steps.first, w.first_step_reaching(q_low));
+        steps.last = std::min(steps.last, w.last_step_within(q_high));
+    }
+    return steps;
+}
+
+void draw_segment(Pixel from, Pixel to, std::uint8_t colour) {
+    if (box_misses_screen(std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x),
+                          std::max(from.y, to.y)))
+        return;
+    const LineWalk w = line_walk(from, to);
+    if (w.run == 0) {
+        plot(from.x, from.y, colour);
+        return;
+    }
+    const StepRange steps = visible_steps(w);
+    if (steps.first > steps.last) return;
+    // From the first visible step on, the ordinary Bresenham walk: q and the remainder
+    // of 2 k rise + run - 1 over 2 run.
+    const Coord twice_run = 2 * w.run;
+    const Coord start = 2 * steps.first * w.rise + w.run - 1;
+    Coord q = start / twice_run;
+    Coord remainder = start % twice_run;
+    for (Coord k = steps.first; k <= steps.last; ++k) {
+        const Coord major = w.major0 + k, minor = w.minor0 + w.sign * q;
+        if (w.x_major)
+            plot(major, minor, colour);
+        else
+            plot(minor, major, colour);
+        remainder += 2 * w.rise;
+        if (remainder >= twice_run) {
+            remainder -= twice_run;
+            ++q;
+        }
+    }
+}
+
+struct Radii {
+    Coord x, y;
+    bool drawable() const { return x >= 0 && y >= 0 && x <= MAX_RADIUS && y <= MAX_RADIUS; }
+};
+
+// Aspect is the y-radius over the x-radius; the given radius is the larger of the
+// two. Each radius is rounded after it is computed, in single precision as the game
+// computes (radius 5.4, aspect 0.5: 5 by 3, not 5 by 2.5 rounded to 2).
+Radii ellipse_radii(float radius, float aspect) {
+    if (aspect < 1.0f) return {round_half_even(radius), round_half_even(radius * aspect)};
+    if (aspect > 1.0f) return {round_half_even(radius / aspect), round_half_even(radius)};
+    const Coord r = round_half_even(radius);
+    return {r, r};
+}
+
+// Four times the ellipse function b^2 u^2 + a^2 v^2 - a^2 b^2 at (u2 / 2, v2 / 2):
+// negative inside, positive outside. Grouped so no partial sum leaves 64 bits.
+Coord outside_measure(Coord a, Coord b, Coord u2, Coord v2) {
+    return b * b * (u2 * u2 - 4 * a * a) + a * a * v2 * v2;
+}
+
+// The quarter outline from (0, b) to (a, 0) by the midpoint method: a thin
+// 8-connected run of pixels in which u never decreases and v never increases. Where
+// the curve is shallower than 45 degrees it takes one column at a time, choosing the
+// row by the midpoint between two rows; beyond that one row at a time, choosing how
+// far right the row reaches by the midpoint between two columns, so a flat tip runs
+// along the last row out to (a, 0).
+template <class Visit> void walk_quadrant(Coord a, Coord b, Visit visit) {
+    Coord u = 0, v = b;
+    if (b == 0) {
+        for (; u <= a; ++u) visit(u, v);
+        return;
+    }
+    while (u < a && b * b * u < a * a * v) {
+        visit(u, v);
+        ++u;
+        if (outside_measure(a, b, 2 * u, 2 * v - 1) >= 0) --v;
+    }
+    // (u, v) is the first pixel of the steep part. A later row starts straight below
+    // the last pixel when it reaches no further, else diagonally next to it.
+    Coord column = u;
+    for (bool entering = true; v >= 0; --v, entering = false) {
+        Coord last = column;
+        while (last < a && outside_measure(a, b, 2 * last + 1, 2 * v) < 0) ++last;
+        const Coord first = (entering || last == column) ? column : column + 1;
+        for (Coord i = first; i <= last; ++i) visit(i, v);
+        column = last;
+    }
+}
+
+// The outline in counterclockwise order on the screen, starting at 3 o'clock, as four
+// quarters of the same walk: quarter 0 upper right, 1 upper left, 2 lower left and
+// 3 lower right. Quarters 0 and 2 run the walk backwards. The axis pixels appear in
+// both quarters they border.
+struct OutlineOrder {
+    Coord per_quarter;
+
+    static Pixel offset(int quarter, Coord u, Coord v) {
+        return {quarter == 0 || quarter == 3 ? u : -u, quarter < 2 ? -v : v};
+    }
+    Coord position(int quarter, Coord i) const {
+        const Coord within = quarter % 2 == 0 ? per_quarter - 1 - i : i;
+        return quarter * per_quarter + within;
+    }
+    Coord length() const { return 4 * per_quarter; }
+};
+
+template <class Visit> void walk_outline(Radii r, Visit visit) {
+    walk_quadrant(r.x, r.y, [&visit](Coord u, Coord v) {
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            const Pixel d = OutlineOrder::offset(quarter, u, v);
+            visit(d.x, d.y);
+        }
+    });
+}
+
+bool outline_misses_screen(Pixel centre, Radii r) {
+    return box_misses_screen(centre.x - r.x, centre.y - r.y, centre.x + r.x, centre.y + r.y);
+}
+
+// An arc angle in [0, 2 pi): a larger one is taken modulo a whole turn; NaN counts as 0.
+double arc_angle(float angle) {
+    double a = angle;
+    if (a >= FULL_TURN || a < 0) a = std::fmod(a, FULL_TURN);
+    if (std::isnan(a)) return 0;
+    return a < 0 ? a + FULL_TURN : a;
+}
+
+// The point of the ellipse at angle a, counterclockwise on the screen from 3 o'clock:
+// screen y grows downwards, so it is (rx cos a, -ry sin a).
+struct EllipsePoint {
+    double x, y;
+};
+EllipsePoint ellipse_point(Radii r, double angle) {
+    return {static_cast<double>(r.x) * std::cos(angle),
+            -static_cast<double>(r.y) * std::sin(angle)};
+}
+
+// The place in the outline order of the pixel nearest to the ellipse at this angle,
+// looked for in the quarter that holds the angle.
+Coord outline_position(Radii r, OutlineOrder order, double angle) {
+    const int quarter = std::clamp(static_cast<int>(angle / (FULL_TURN / 4)), 0, 3);
+    const EllipsePoint target = ellipse_point(r, angle);
+    Coord i = 0, nearest = 0;
+    double best = std::numeric_limits<double>::infinity();
+    walk_quadrant(r.x, r.y, [&](Coord u, Coord v) {
+        const Pixel d = OutlineOrder::offset(quarter, u, v);
+        const double dx = static_cast<double>(d.x) - target.x;
+        const double dy = static_cast<double>(d.y) - target.y;
+        if (dx * dx + dy * dy < best) {
+            best = dx * dx + dy * dy;
+            nearest = i;
+        }
+        ++i;
+    });
+    return order.position(quarter, nearest);
+}
+
+Coord quarter_length(Radii r) {
+    Coord n = 0;
+    walk_quadrant(r.x, r.y, [&n](Coord, Coord) { ++n; });
+    return n;
+}
+
+void plot_arc_end(Pixel centre, Radii r, double angle, std::uint8_t colour) {
+    const EllipsePoint p = ellipse_point(r, angle);
+    plot(centre.x + round_half_even(p.x), centre.y + round_half_even(p.y), colour);
+}
+
+} // namespace
+
+ScreenBuffer& screen() {
+    return the_screen;
+}
+
+void clear_screen() {
+    the_screen.pixels.fill(0);
+    locate(1, 1);
+}
+
+void open_screen() {
+    clear_screen();
+    reset_text();
+    cursor = {SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2};
+}
+
+Cursor graphics_cursor() {
+    return cursor;
+}
+
+void draw_pixel(Point p, int colour) {
+    const Pixel at = resolve(p, cursor_pixel());
+    plot(at.x, at.y, colour_index(colour));
+    move_cursor(at);
+}
+
+void draw_line(Point from, Point to, int colour) {
+    const Pixel a = resolve(from, cursor_pixel());
+    const Pixel b = resolve(to, a);
+    draw_segment(a, b, colour_index(colour));
+    move_cursor(b);
+}
+
+void draw_box(Point corner1, Point corner2, int colour) {
+    const Pixel a = resolve(corner1, cursor_pixel());
+    const Pixel b = resolve(corner2, a);
+    const Coord left = std::min(a.x, b.x), right = std::max(a.x, b.x);
+    const Coord top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
+    const std::uint8_t c = colour_index(colour);
+    draw_segment({left, top}, {right, top}, c);
+    draw_segment({left, bottom}, {right, bottom}, c);
+    draw_segment({left, top}, {left, bottom}, c);
+    draw_segment({right, top}, {right, bottom}, c);
+    move_cursor(b);
+}
+
+void draw_circle(Point centre, float radius, int colour) {
+    draw_ellipse(centre, radius, colour, 1.0f);
+}
+
+void draw_ellipse(Point centre, float radius, int colour, float aspect) {
+    const Pixel c = resolve(centre, cursor_pixel());
+    move_cursor(c);
+    const Radii r = ellipse_radii(radius, aspect);
+    if (!r.drawable() || outline_misses_screen(c, r)) return;
+    const std::uint8_t ink = colour_index(colour);
+    walk_outline(r, [&](Coord dx, Coord dy) { plot(c.x + dx, c.y + dy, ink); });
+}
+
+void draw_arc(Point centre, float radius, int colour, float start, float stop, float aspect) {
+    const Pixel c = resolve(centre, cursor_pixel());
+    move_cursor(c);
+    const Radii r = ellipse_radii(radius, aspect);
+    if (!r.drawable() || outline_misses_screen(c, r)) return;
+    const std::uint8_t ink = colour_index(colour);
+    const double from = arc_angle(start), to = arc_angle(stop);
+    // The arc is the run of the outline, in its counterclockwise order, from the pixel
+    // nearest the start to the one nearest the stop: a run cannot have gaps, and it
+    // does not depend on how the direction of a pixel off the true curve is judged.
+    const OutlineOrder order{quarter_length(r)};
+    const Coord first = outline_position(r, order, from);
+    Coord run = (outline_position(r, order, to) - first + order.length()) % order.length();
+    // Stop just short of a whole turn past start: the whole outline, not one pixel.
+    if (run == 0 && from > to) run = order.length() - 1;
+    Coord i = 0;
+    walk_quadrant(r.x, r.y, [&](Coord u, Coord v) {
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            const Coord along =
+                (order.position(quarter, i) - first + order.length()) % order.length();
+            const Pixel d = OutlineOrder::offset(quarter, u, v);
+            if (along <= run) plot(c.x + d.x, c.y + d.y, ink);
+        }
+        ++i;
+    });
+    // The end points, rounded from the true curve, are drawn as well: the arc then
+    // reaches exactly the points asked for, one pixel beside the run at most.
+    plot_arc_end(c, r, from, ink);
+    plot_arc_end(c, r, to, ink);
+}
+
+} // namespace trevlo
