@@ -10,6 +10,7 @@
 #include "game/numeric.h"
 #include "game/world.h"
 #include "platform/random.h"
+#include "support/scripted_random.h"
 
 namespace trevlo {
 namespace {
@@ -23,19 +24,7 @@ float pick(int k, int n) {
 const float just_below_one = std::nextafter(1.0f, 0.0f);
 
 // Numbers handed out in order; a draw beyond the script fails the test.
-struct ScriptedDraws : RandomSource {
-    std::vector<float> values;
-    std::size_t used = 0;
-    float next() override {
-        if (used >= values.size()) {
-            ADD_FAILURE() << "MAKELEVEL drew more random numbers than scripted (" << values.size()
-                          << ")";
-            return 0.0f;
-        }
-        return values[used++];
-    }
-    void seed(float) override {}
-};
+using ScriptedDraws = testing::ScriptedRandom;
 
 // What a game start leaves for level generation: the frontier at the end of the
 // start building in slot 6, empty slots elsewhere, the routine due to reset.

@@ -7,26 +7,14 @@
 #include "platform/random.h"
 #include "platform/screen.h"
 #include "support/headless_fixture.h"
+#include "support/scripted_random.h"
 #include "weather/weather.h"
 
 namespace trevlo {
 namespace {
 
+using testing::ScriptedRandom;
 using testing::colour_counts;
-
-// Numbers given in order; runs out loudly.
-struct ScriptedRandom : RandomSource {
-    std::vector<float> values;
-    std::size_t used = 0;
-    float next() override {
-        if (used >= values.size()) {
-            ADD_FAILURE() << "the weather drew more random numbers than scripted";
-            return 0.0f;
-        }
-        return values[used++];
-    }
-    void seed(float) override {}
-};
 
 class WeatherTest : public ::testing::Test {
 protected:
