@@ -96,18 +96,24 @@ TEST_F(MenuTest, EnterAndSpaceOnQuitBothQuit) {
     }
 }
 
-TEST_F(MenuTest, AfterPlayingTheMenuGoesOnAtPlayGame) {
-    host_->key_before_poll(1, ENTER);
-    capture_at_poll(2);
-    capture_at_poll(3);
-    EXPECT_FALSE(run_program_until_end(4));
+TEST_F(MenuTest, AfterAGameTheMenuGoesOnAtPlayGame) {
+    host_->key_before_poll(1, DOWN); // High Scores: the selector moves on first
+    host_->key_before_poll(3, UP);
+    host_->key_before_poll(5, ENTER); // Play Game
+    host_->key_before_poll(6, ESC);   // the game's first pass polled 6: give up
+    host_->key_before_poll(7, ESC);   // and leave
+    capture_at_poll(200);
+    EXPECT_FALSE(run_program_until_end(200)); // the program does not end with the game
     EXPECT_EQ(QUIT, 0);
     EXPECT_EQ(CHOICE, 1);
-    // The pass that ran the item cleared the screen after it; the next pass redraws.
-    EXPECT_EQ(screen_text(shot(2), 9, 29, 21), std::string(21, ' '));
-    EXPECT_EQ(selector_at(2), std::string(14, ' '));
-    EXPECT_EQ(screen_text(shot(3), 9, 29, 21), "Trevlo 3: Vembrolaxis");
-    EXPECT_EQ(selector_at(3), "-> Play Game  ");
+    EXPECT_EQ(screen_text(shot(200), 9, 29, 21), "Trevlo 3: Vembrolaxis");
+    EXPECT_EQ(selector_at(200), "-> Play Game  ");
+    // Nothing of the game is left on the menu's screen: only text and rain.
+    auto counts = testing::colour_counts(shot(200));
+    for (int colour = 1; colour <= 14; ++colour) {
+        if (colour == 8) continue;
+        EXPECT_EQ(counts[static_cast<std::size_t>(colour)], 0) << colour;
+    }
 }
 
 TEST_F(MenuTest, F12InThePauseSavesAndEndsAtOnce) {

@@ -1,8 +1,10 @@
 // Checks a screenshot of the game's window: do the text cells at a row and
 // column hold exactly the glyphs of a text in a colour? Used by the window tests.
 //
-//   screen_text_check SHOT.ppm ROW COLUMN COLOUR "text"
+//   screen_text_check SHOT.ppm ROW COLUMN COLOUR "text" [ALLOWED]
 //
+// ALLOWED (default 0) is how many cells may differ: in a game, point tokens and
+// the ball are drawn after the text and may cover a few of its cells.
 // SHOT.ppm is a binary PPM (P6) of the window's inside. The picture is found as
 // the game shows it: scaled by the largest whole factor that fits, centred, with
 // black bars around. Exit 0 when every cell matches (glyph pixels in the colour,
@@ -151,7 +153,7 @@ char pixel_mark(Rgb seen, int colour) {
 
 // Checks one cell; on a mismatch draws the expected and the seen cell.
 bool check_cell(const Image& image, const Placement& p, int row, int column, std::uint8_t c,
-                int colour) {
+                int colour, bool draw) {
     const int x0 = (column - 1) * CELL_WIDTH, y0 = (row - 1) * CELL_HEIGHT;
     std::string expected_art, seen_art;
     bool match = true;
@@ -168,7 +170,7 @@ bool check_cell(const Image& image, const Placement& p, int row, int column, std
         expected_art += '\n';
         seen_art += '\n';
     }
-    if (!match) {
+    if (!match && draw) {
         std::printf("cell at row %d, column %d should hold '%c' (byte %d):\n", row, column,
                     c >= 32 && c < 127 ? c : '?', c);
         std::printf("expected      seen\n");
@@ -181,7 +183,7 @@ bool check_cell(const Image& image, const Placement& p, int row, int column, std
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: screen_text_check SHOT.ppm ROW COLUMN COLOUR TEXT\n");
+    std::fprintf(stderr, "usage: screen_text_check SHOT.ppm ROW COLUMN COLOUR TEXT [ALLOWED]\n");
     return 2;
 }
 
@@ -196,10 +198,11 @@ bool parse_int(const char* s, int low, int high, int& value) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int row = 0, column = 0, colour = 0;
-    if (argc != 6 || !parse_int(argv[2], 1, trevlo::TEXT_ROWS, row) ||
+    int row = 0, column = 0, colour = 0, allowed = 0;
+    if ((argc != 6 && argc != 7) || !parse_int(argv[2], 1, trevlo::TEXT_ROWS, row) ||
         !parse_int(argv[3], 1, trevlo::TEXT_COLUMNS, column) || !parse_int(argv[4], 0, 15, colour))
         return usage();
+    if (argc == 7 && !parse_int(argv[6], 0, trevlo::TEXT_COLUMNS, allowed)) return usage();
     const std::string_view text = argv[5];
     if (text.empty() || column + static_cast<int>(text.size()) - 1 > trevlo::TEXT_COLUMNS)
         return usage();
@@ -226,11 +229,10 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<std::uint8_t>(text[i]);
         // Draw at most three wrong cells: enough to see what went wrong.
-        if (mismatched < 3 && !check_cell(image, p, row, column + static_cast<int>(i), c, colour)) {
-            ++mismatched;
-        }
+        const bool draw = mismatched < 3;
+        if (!check_cell(image, p, row, column + static_cast<int>(i), c, colour, draw)) ++mismatched;
     }
-    if (mismatched > 0) match = false;
+    if (mismatched > allowed) match = false;
     std::printf("%s: \"%.*s\" in colour %d at row %d, column %d; screenshot %dx%d, scale %d, "
                 "picture at (%d, %d)\n",
                 match ? "match" : "MISMATCH", static_cast<int>(text.size()), text.data(), colour,

@@ -157,13 +157,15 @@ keep_for_inspection() {
     convert "$1" "$name" 2>/dev/null && echo "  screenshot kept: $name" >&2
 }
 
-# expect_text ROW COLUMN COLOUR TEXT: the text shows there in that colour. Rain
-# drawn after the title can nick it for one pass, so a few screenshots are tried.
+# expect_text ROW COLUMN COLOUR TEXT [ALLOWED]: the text shows there in that
+# colour. Rain drawn after the title can nick it for one pass, so a few
+# screenshots are tried. In a game, tokens drawn after the prompt may cover a few
+# of its cells for good: ALLOWED cells may then differ.
 expect_text() {
-    local row=$1 column=$2 colour=$3 text=$4 shot="" out="" i
+    local row=$1 column=$2 colour=$3 text=$4 allowed=${5:-0} shot="" out="" i
     for i in $(seq 40); do
         shot=$(screenshot text) || { sleep 0.1; continue; }
-        if out=$("$CHECK" "$shot" "$row" "$column" "$colour" "$text"); then
+        if out=$("$CHECK" "$shot" "$row" "$column" "$colour" "$text" "$allowed"); then
             note "saw \"$text\" at row $row, column $column ($(echo "$out" | tail -n 1 | cut -d';' -f2-))"
             return 0
         fi

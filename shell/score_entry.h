@@ -1,0 +1,17 @@
+// High-score entry after a game.
+#pragma once
+
+#include <cstdint>
+
+namespace trevlo {
+
+// Offers a game's score to the high-score table: a score above the sixteenth gets its
+// rank, a name typed by the player, and is shown until a key is pressed.
+void ADDSCORE(std::int16_t POINTS);
+
+// For the quick exit: while an entry is still being typed, puts the table back as it
+// was before room was made for it, so the file never keeps a table with an entry out of
+// place. Does nothing at any other time.
+void abandon_unfinished_score_entry();
+
+} // namespace trevlo
