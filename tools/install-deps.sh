@@ -3,7 +3,7 @@
 # Usage: tools/install-deps.sh [play|test]
 set -eu
 
-want="g++ cmake make libsdl2-dev"
+want="g++ cmake make libsdl2-dev libpng-dev"
 if [ "${1:-test}" = test ]; then
     want="$want libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils python3"
 fi

@@ -1,0 +1,31 @@
+// Key scripts for replays: one key a line as "PASS KEY", the key arriving just
+// before key poll number PASS.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/keyboard.h"
+
+namespace trevlo::replay {
+
+struct ScriptedKey {
+    enum class Kind { key, quick_exit };
+    std::int64_t poll = 0;
+    Kind kind = Kind::key;
+    KeyText key;
+};
+
+// A key by name: Up, Down, Left, Right, Enter, Esc, Space, Backspace, Tab, Home,
+// End, PgUp, PgDn, Ins, Del, F1..F12, Close (the window's close button), Ctrl+A..Ctrl+Z,
+// or one printable character. F12 and Close are the quick exit, never a key.
+bool parse_key_name(std::string_view name, ScriptedKey& out);
+
+// Reads a whole script; blank lines and lines starting with '#' are skipped. On a
+// bad line, error names it and false is returned.
+bool parse_key_script(std::istream& in, std::vector<ScriptedKey>& keys, std::string& error);
+
+} // namespace trevlo::replay

@@ -1,0 +1,178 @@
+// Running the real program headless: start-up, menu, screens, games and the quick
+// exit, nothing stubbed. The clock is simulated, so every run is repeatable.
+#include "tools/replay/replay_run.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "game/world.h"
+#include "platform/headless_host.h"
+#include "platform/random.h"
+#include "platform/screen.h"
+#include "platform/system.h"
+#include "platform/text.h"
+#include "shell/main.h"
+#include "shell/running_screen.h"
+#include "tools/replay/png_writer.h"
+#include "tools/replay/state_trace.h"
+
+namespace trevlo::replay {
+
+namespace {
+struct RandomsRanOut {};
+struct PassesDone {};
+struct OutputFailed {
+    std::string message;
+};
+
+// The generator seeded with a number of the replay's choosing instead of the clock.
+class SeededRandom : public RandomSource {
+public:
+    explicit SeededRandom(std::uint64_t seed) : generator_(seed) {}
+    float next() override { return generator_.next_float(); }
+    void seed(float) override {}
+
+private:
+    Pcg32 generator_;
+};
+
+// Numbers from a file, in order; running out ends the run.
+class ListedRandom : public RandomSource {
+public:
+    explicit ListedRandom(const std::vector<float>& numbers) : numbers_(numbers) {}
+    float next() override {
+        if (next_ >= numbers_.size()) throw RandomsRanOut{};
+        return numbers_[next_++];
+    }
+    void seed(float) override {}
+
+private:
+    const std::vector<float>& numbers_;
+    std::size_t next_ = 0;
+};
+
+void deliver_keys(HeadlessHost& host, const std::vector<ScriptedKey>& keys) {
+    for (const ScriptedKey& k : keys) {
+        if (k.kind == ScriptedKey::Kind::quick_exit)
+            host.quick_exit_before_poll(k.poll);
+        else
+            host.key_before_poll(k.poll, k.key);
+    }
+}
+
+void reset_program() {
+    reset_world();
+    reset_system();
+    reset_text();
+    screen().pixels.fill(0);
+    running_screen = RunningScreen::menu;
+}
+} // namespace
+
+bool read_random_file(const std::string& path, std::vector<float>& numbers, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        char* end = nullptr;
+        errno = 0;
+        float r = std::strtof(line.c_str(), &end);
+        if (end == line.c_str() || *end != '\0' || errno != 0 || !(r >= 0.0f && r < 1.0f)) {
+            error = path + ", line " + std::to_string(number) + ": \"" + line +
+                    "\" is no number in [0, 1)";
+            return false;
+        }
+        numbers.push_back(r);
+    }
+    return true;
+}
+
+ReplayResult run_replay(const ReplayOptions& options) {
+    ReplayResult result;
+    if (!options.folder.empty() && ::chdir(options.folder.c_str()) != 0) {
+        result.message = "cannot enter " + options.folder + ": " + std::strerror(errno);
+        return result;
+    }
+    std::ofstream state;
+    if (!options.state_file.empty()) {
+        state.open(options.state_file, std::ios::binary | std::ios::trunc);
+        if (!state) {
+            result.message = "cannot write " + options.state_file;
+            return result;
+        }
+    }
+
+    reset_program();
+    HeadlessHost host(options.clock);
+    deliver_keys(host, options.keys);
+    std::string line;
+    host.on_present = [&](const ScreenBuffer& s, std::int64_t poll) {
+        if (options.passes && poll > *options.passes) throw PassesDone{};
+        auto wanted = options.pngs.find(poll);
+        if (wanted != options.pngs.end()) {
+            for (const std::string& file : wanted->second) {
+                std::string error;
+                if (!write_png(s, file, error)) throw OutputFailed{error};
+            }
+        }
+        if (state.is_open()) {
+            line.clear();
+            append_state_line(line, poll, running_screen_name());
+            state << line;
+        }
+    };
+    install_host(&host);
+
+    std::optional<SeededRandom> seeded;
+    std::optional<ListedRandom> listed;
+    if (options.randoms) {
+        listed.emplace(*options.randoms);
+        install_random_source(&*listed);
+    } else if (options.seed) {
+        seeded.emplace(*options.seed);
+        install_random_source(&*seeded);
+    } else {
+        install_random_source(nullptr);
+    }
+
+    try {
+        run_program();
+    } catch (const ProgramEnded&) {
+        result.end = ReplayEnd::quick_exit;
+    } catch (const PassesDone&) {
+        result.end = ReplayEnd::passes_done;
+    } catch (const RandomsRanOut&) {
+        result.end = ReplayEnd::randoms_ran_out;
+        result.message = "the run needs more random numbers than the file holds (" +
+                         std::to_string(options.randoms->size()) + "), at key poll " +
+                         std::to_string(polls_made() + 1);
+    } catch (const OutputFailed& failed) {
+        result.end = ReplayEnd::failed;
+        result.message = failed.message;
+    }
+    result.polls = polls_made();
+    if (state.is_open()) {
+        state.flush();
+        if (!state) {
+            result.end = ReplayEnd::failed;
+            result.message = "cannot write " + options.state_file;
+        }
+    }
+    install_random_source(nullptr);
+    install_host(nullptr);
+    return result;
+}
+
+} // namespace trevlo::replay

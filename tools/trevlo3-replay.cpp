@@ -1,0 +1,113 @@
+// trevlo3-replay: runs the whole program headless from a key script and writes
+// pictures and a state trace. The same arguments give the same bytes every time.
+//
+//   trevlo3-replay [--keys FILE] [--passes N] [--seed N | --random FILE] [--dir DIR]
+//                  [--clock S] [--png PASS:FILE]... [--state FILE]
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "tools/replay/replay_run.h"
+
+namespace {
+
+using trevlo::replay::ReplayEnd;
+using trevlo::replay::ReplayOptions;
+
+constexpr const char* USAGE =
+    "usage: trevlo3-replay [--keys FILE] [--passes N] [--seed N | --random FILE] [--dir DIR]\n"
+    "                      [--clock S] [--png PASS:FILE]... [--state FILE]\n"
+    "  --keys FILE     one key a line as \"PASS KEY\", arriving just before key poll PASS;\n"
+    "                  KEY is Up Down Left Right Enter Esc Space Backspace Tab Home End\n"
+    "                  PgUp PgDn Ins Del F1..F12 Close Ctrl+A..Ctrl+Z or one character\n"
+    "  --passes N      stop after N key polls if the program has not ended\n"
+    "  --seed N        seed the random generator with N instead of the clock\n"
+    "  --random FILE   use these numbers in [0, 1), one a line, instead of the generator\n"
+    "  --dir DIR       the run's current folder, where trevlo3.txt is read and written\n"
+    "  --clock S       the clock's seconds since midnight at start-up (default 0)\n"
+    "  --png PASS:FILE the screen at that key poll as a 640x480 PNG (repeatable)\n"
+    "  --state FILE    the game state as one JSON object per key poll\n";
+
+int usage_error(const std::string& what) {
+    std::fprintf(stderr, "trevlo3-replay: %s\n%s", what.c_str(), USAGE);
+    return 2;
+}
+
+template <class Number>
+bool parse_number(std::string_view s, Number& out) {
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+bool parse_clock(const char* s, double& out) {
+    char* end = nullptr;
+    out = std::strtod(s, &end);
+    return end != s && *end == '\0' && out >= 0.0 && out < 86400.0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ReplayOptions options;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        }
+        if (i + 1 >= argc) return usage_error(std::string(arg) + " needs a value");
+        const char* value = argv[++i];
+        std::string error;
+        if (arg == "--keys") {
+            std::ifstream in(value);
+            if (!in) return usage_error(std::string("cannot read ") + value);
+            if (!trevlo::replay::parse_key_script(in, options.keys, error))
+                return usage_error(std::string(value) + ", " + error);
+        } else if (arg == "--passes") {
+            std::int64_t n = 0;
+            if (!parse_number(value, n) || n < 0) return usage_error("--passes takes a whole number");
+            options.passes = n;
+        } else if (arg == "--seed") {
+            std::uint64_t n = 0;
+            if (!parse_number(value, n)) return usage_error("--seed takes a whole number");
+            options.seed = n;
+        } else if (arg == "--random") {
+            std::vector<float> numbers;
+            if (!trevlo::replay::read_random_file(value, numbers, error)) return usage_error(error);
+            options.randoms = std::move(numbers);
+        } else if (arg == "--dir") {
+            options.folder = value;
+        } else if (arg == "--clock") {
+            if (!parse_clock(value, options.clock))
+                return usage_error("--clock takes seconds since midnight, 0 up to 86400");
+        } else if (arg == "--png") {
+            std::string_view v = value;
+            std::size_t colon = v.find(':');
+            std::int64_t poll = 0;
+            if (colon == std::string_view::npos || !parse_number(v.substr(0, colon), poll) ||
+                poll < 1 || colon + 1 == v.size())
+                return usage_error("--png takes PASS:FILE");
+            options.pngs[poll].emplace_back(v.substr(colon + 1));
+        } else if (arg == "--state") {
+            options.state_file = value;
+        } else {
+            return usage_error("unknown option " + std::string(arg));
+        }
+    }
+    if (options.seed && options.randoms) return usage_error("--seed and --random exclude each other");
+
+    auto result = trevlo::replay::run_replay(options);
+    switch (result.end) {
+    case ReplayEnd::quick_exit:
+    case ReplayEnd::passes_done: return 0;
+    case ReplayEnd::randoms_ran_out:
+        std::fprintf(stderr, "trevlo3-replay: %s\n", result.message.c_str());
+        return 3;
+    case ReplayEnd::failed: break;
+    }
+    std::fprintf(stderr, "trevlo3-replay: %s\n", result.message.c_str());
+    return 1;
+}
