@@ -10,6 +10,7 @@
 #include "platform/random.h"
 #include "platform/screen.h"
 #include "platform/system.h"
+#include "shell/running_screen.h"
 #include "shell/score_entry.h"
 
 namespace trevlo {
@@ -157,7 +158,10 @@ void GAME() {
     DISPLAYTEXT();
     wait_and_empty_type_ahead();
     clear_screen();
-    if (CHEAT == 0) ADDSCORE(POINTS);
+    if (CHEAT == 0) {
+        running_screen = RunningScreen::entry;
+        ADDSCORE(POINTS);
+    }
 }
 
 } // namespace trevlo

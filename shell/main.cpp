@@ -12,14 +12,15 @@
 #include "platform/text.h"
 #include "shell/help_and_scores.h"
 #include "shell/options.h"
+#include "shell/running_screen.h"
+#include "shell/score_entry.h"
+#include "shell/screen_loop.h"
 #include "shell/settings_file.h"
 #include "weather/weather.h"
 
 namespace trevlo {
 
 namespace {
-constexpr std::int32_t SCREEN_PAUSE = 30000; // counting steps per pass of every screen
-
 // Every item is 11 characters, so each one printed covers the one before.
 constexpr std::array<std::string_view, 5> MENU_ITEMS = {
     "Play Game  ", "High Scores", "Options    ", "Help       ", "Quit       "};
@@ -27,20 +28,30 @@ constexpr std::array<std::string_view, 5> MENU_ITEMS = {
 void run_choice() {
     switch (CHOICE) {
     case 1:
+        running_screen = RunningScreen::game;
         GAME();
         QUIT = 0; // a game leaves QUIT set; the menu goes on
         break;
-    case 2: HIGHSCORES(); break;
-    case 3: OPTIONS(); break;
-    case 4: HELP(); break;
+    case 2:
+        running_screen = RunningScreen::high_scores;
+        HIGHSCORES();
+        break;
+    case 3:
+        running_screen = RunningScreen::options;
+        OPTIONS();
+        break;
+    case 4:
+        running_screen = RunningScreen::help;
+        HELP();
+        break;
     case 5: QUIT = -1; break;
     }
+    running_screen = RunningScreen::menu;
 }
 
 void act_on_menu_key() {
     if (K.empty()) {
-        locate(11, 29);
-        print_text("-> ", LineEnd::stay);
+        print_at(11, "-> ", LineEnd::stay);
         print_text(MENU_ITEMS[static_cast<std::size_t>(CHOICE - 1)]);
     } else if (K.is_scan(scan::UP) || K.is_scan(scan::LEFT)) {
         CHOICE = CHOICE - 1;
@@ -74,17 +85,15 @@ void menu_loop() {
     // K holds the key of the previous pass: empty on the first.
     K = KeyText{};
     do {
-        locate(9, 29);
-        print_text("Trevlo 3: Vembrolaxis");
-        WEATHER(WEATHER_RAIN);
+        begin_screen_pass("Trevlo 3: Vembrolaxis");
         act_on_menu_key();
-        pause_counting(A, SCREEN_PAUSE);
-        K = poll_key();
+        K = end_screen_pass(A);
     } while (QUIT == 0);
 }
 } // namespace
 
 void QUICKEXIT() {
+    abandon_unfinished_score_entry();
     SAVEDATA();
     end_program();
 }

@@ -11,6 +11,7 @@
 #include "platform/system.h"
 #include "platform/text.h"
 #include "shell/main.h"
+#include "shell/running_screen.h"
 
 namespace trevlo::testing {
 
@@ -18,6 +19,7 @@ void HeadlessTest::SetUp() {
     reset_world();
     reset_system();
     reset_text();
+    running_screen = RunningScreen::menu;
     install_random_source(nullptr);
     builtin_generator().reseed(12345);
     screen().pixels.fill(0);
