@@ -209,6 +209,10 @@ TEST_F(GameLoopTest, TheStatusLineIsRefreshedEverySixtyFourRunningFrames) {
         POINTS = static_cast<std::int16_t>(poll);
         // Tokens in reach would refresh the line too: send them far ahead.
         for (int i = 1; i <= P.size; ++i) P[i].C = 0;
+        // Rain could nick the number: every drop slot held by a drop far above
+        // the screen leaves no room for a new one.
+        if (poll == 1)
+            for (int i = 1; i <= W.size; ++i) W[i] = WEATHER_RECORD{-1000, -30000, 0, 1};
     };
     try {
         GAME();
