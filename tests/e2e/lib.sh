@@ -123,7 +123,13 @@ start_display() {
 
 # Starts the game in a fresh empty folder and finds its window.
 start_game() {
-    GAME_DIR=$(mktemp -d "$E2E_WORK/game.XXXXXX")
+    start_game_in "$(mktemp -d "$E2E_WORK/game.XXXXXX")"
+}
+
+# start_game_in DIR: the same in a folder of the test's own, which may already
+# hold a trevlo3.txt.
+start_game_in() {
+    GAME_DIR=$1
     (cd "$GAME_DIR" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$GAME") \
         >"$GAME_DIR.stdout" 2>"$GAME_DIR.stderr" &
     GAME_PID=$!
@@ -281,4 +287,57 @@ if not x11.XSendEvent(display, window, 0, 0, ctypes.byref(event)):
 x11.XFlush(display)
 x11.XCloseDisplay(display)
 EOF
+}
+
+# text_shown ROW COLUMN COLOUR TEXT [ALLOWED]: one screenshot; true if the text
+# shows there (no failure otherwise).
+text_shown() {
+    local shot
+    shot=$(screenshot look) || return 1
+    "$CHECK" "$shot" "$1" "$2" "$3" "$4" "${5:-0}" >/dev/null
+}
+
+# colour_shown R,G,B: one screenshot; true if some pixel has that colour.
+colour_shown() {
+    local shot
+    shot=$(screenshot colour) || return 1
+    convert "$shot" -format %c histogram:info:- 2>/dev/null | grep -q "($1)"
+}
+
+# expect_colour NAME R,G,B SECONDS: the colour shows within SECONDS.
+expect_colour() {
+    local tenths=0
+    while [ "$tenths" -lt $(($3 * 10)) ]; do
+        if colour_shown "$2"; then
+            note "saw $1 ($2)"
+            return 0
+        fi
+        sleep 0.2
+        tenths=$((tenths + 2))
+    done
+    fail "expected $1 ($2) on the screen within $3 s"
+}
+
+# expect_valid_settings_file: trevlo3.txt is a whole file of 33 lines ending in
+# CR LF: sixteen 16-character names with their scores, and five settings.
+expect_valid_settings_file() {
+    local file=$GAME_DIR/trevlo3.txt
+    [ -f "$file" ] || fail "expected $file to exist"
+    python3 - "$file" <<'PYTHON' || fail "trevlo3.txt is not a whole, valid file"
+import re, sys
+data = open(sys.argv[1], "rb").read()
+if not data.endswith(b"\r\n"):
+    sys.exit("it does not end in CR LF")
+lines = data[:-2].split(b"\r\n")
+if len(lines) != 33:
+    sys.exit("%d lines, not 33" % len(lines))
+for i in range(16):
+    if len(lines[2 * i]) != 16:
+        sys.exit("name %d is %d characters" % (i + 1, len(lines[2 * i])))
+    if not re.fullmatch(rb"-?\d+", lines[2 * i + 1]):
+        sys.exit("score %d is %r" % (i + 1, lines[2 * i + 1]))
+if not re.fullmatch(rb"-?\d+(,-?\d+){4}", lines[32]):
+    sys.exit("settings line %r" % lines[32])
+PYTHON
+    note "trevlo3.txt is whole and valid ($(wc -c <"$file") bytes)"
 }

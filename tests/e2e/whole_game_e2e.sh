@@ -1,0 +1,114 @@
+# Whole games in a real window: one played with held and tapped arrow keys until
+# it is over and back at the menu; quick exits in the middle of a game and of the
+# name entry leaving a whole file; a burst of keys held by the type-ahead buffer.
+# Usage: bash tests/e2e/whole_game_e2e.sh BUILD_DIR
+
+# shellcheck source=tests/e2e/lib.sh
+. "$(dirname "$0")/lib.sh" "$1"
+
+WHITE=15
+COVERED=6 # tokens drawn after the prompts may cover a few cells
+ENTRY_CAPTION="Trevlo 3: High Score!"
+
+# A table anyone beats: a game given up at once, with 0 points, enters it.
+low_table() {
+    local i
+    for i in $(seq 16); do printf 'Low\r\n-5\r\n'; done
+    printf '0,-1,-1,2000,-1\r\n'
+}
+
+play_a_whole_game() {
+    start_display 1024x768
+    start_game
+    expect_text 11 29 $WHITE "-> Play Game  "
+    press Return
+    expect_text 10 28 $WHITE "< Press [Space] to Start >" $COVERED
+    # Hold Left (the ball rests on the left edge and the creeping camera carries
+    # it into the gaps), tap Right now and then, and continue after each landing.
+    xdotool keydown Left
+    local seconds=0 over=0
+    while [ "$seconds" -lt 240 ]; do
+        if text_shown 10 35 $WHITE "< Game  Over >" $COVERED; then
+            over=1
+            break
+        fi
+        press space
+        [ $((seconds % 5)) -eq 4 ] && { xdotool keyup Left; press Right; xdotool keydown Left; }
+        sleep 1
+        seconds=$((seconds + 1))
+    done
+    xdotool keyup Left
+    [ "$over" -eq 1 ] || fail "the game was not over after $seconds s"
+    note "game over after about $seconds s"
+    press Escape
+    # A score above the sixteenth asks for a name first.
+    sleep 2
+    if text_shown 9 29 $WHITE "$ENTRY_CAPTION"; then
+        note "the score entered the table"
+        xdotool type --delay 80 "E2E"
+        press Return
+        sleep 0.5
+        press x
+    fi
+    expect_text 11 29 $WHITE "-> Play Game  "
+    press Escape Escape
+    expect_exit 0 3
+    expect_valid_settings_file
+}
+
+f12_in_the_middle_of_a_game() {
+    start_display 1024x768
+    start_game
+    press Return
+    expect_text 10 28 $WHITE "< Press [Space] to Start >" $COVERED
+    press space Right
+    sleep 3
+    press F12
+    expect_exit 0 3
+    expect_valid_settings_file
+    expect_settings_file saved_settings_file 369
+}
+
+the_close_button_during_the_name_entry() {
+    command -v python3 >/dev/null 2>&1 || skip "python3 is missing: no way to send WM_DELETE_WINDOW"
+    start_display 1024x768
+    GAME_DIR=$(mktemp -d "$E2E_WORK/game.XXXXXX")
+    low_table >"$GAME_DIR/trevlo3.txt"
+    start_game_in "$GAME_DIR"
+    press Return
+    expect_text 10 28 $WHITE "< Press [Space] to Start >" $COVERED
+    press Escape Escape
+    expect_text 9 29 $WHITE "$ENTRY_CAPTION"
+    xdotool type --delay 80 "Bob"
+    expect_text 11 29 $WHITE "-> Bob "
+    send_close_request
+    expect_exit 0 3
+    expect_valid_settings_file
+    # The entry was not finished: the table is saved as it was before it.
+    low_table_saved() {
+        local i
+        for i in $(seq 16); do printf 'Low             \r\n-5\r\n'; done
+        printf '0,-1,-1,2000,-1\r\n'
+    }
+    expect_settings_file low_table_saved 369
+}
+
+a_burst_of_keys_waits_in_the_type_ahead_buffer() {
+    start_display 1024x768
+    start_game
+    expect_text 11 29 $WHITE "-> Play Game  "
+    # Three keys faster than the menu polls: each is taken in turn, none lost.
+    xdotool key --delay 0 Down Down Down
+    expect_text 11 29 $WHITE "-> Help       "
+    xdotool key --delay 0 Up Up Up Up Up Up
+    expect_text 11 29 $WHITE "-> Options    "
+    press Escape Escape
+    expect_exit 0 3
+    expect_settings_file saved_settings_file 369
+}
+
+run_scenario "a whole game to the end and back to the menu" play_a_whole_game
+run_scenario "F12 in the middle of a game leaves a whole file" f12_in_the_middle_of_a_game
+run_scenario "the close button during the name entry" the_close_button_during_the_name_entry
+run_scenario "a burst of keys in the type-ahead buffer" a_burst_of_keys_waits_in_the_type_ahead_buffer
+e2e_summary
