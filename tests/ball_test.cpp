@@ -15,6 +15,8 @@
 namespace trevlo {
 namespace {
 
+using probe::differing_pixels;
+
 using probe::Bounds;
 
 constexpr int CX = 320, CY = 240; // where the tests put the face on the screen
@@ -72,12 +74,6 @@ ScreenBuffer fresh_face() {
     const ScreenBuffer fresh = screen();
     screen() = shown;
     return fresh;
-}
-
-int differing_pixels(const ScreenBuffer& a, const ScreenBuffer& b) {
-    int n = 0;
-    for (std::size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
-    return n;
 }
 
 class BallTest : public ::testing::Test {

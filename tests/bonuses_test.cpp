@@ -11,11 +11,14 @@
 #include "platform/random.h"
 #include "platform/screen.h"
 #include "support/headless_fixture.h"
+#include "support/stage_fixture.h"
 #include "support/screen_probe.h"
 #include "support/scripted_random.h"
 
 namespace trevlo {
 namespace {
+
+using probe::differing_pixels;
 
 using probe::Bounds;
 
@@ -23,39 +26,21 @@ using probe::Bounds;
 constexpr float SLOT_1 = 0.0f;
 constexpr float SLOT_2 = 0.5f;
 
-int differing_pixels(const ScreenBuffer& a, const ScreenBuffer& b) {
-    int n = 0;
-    for (std::size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
-    return n;
-}
-
-class BonusesTest : public testing::HeadlessTest {
+class BonusesTest : public testing::StageTest {
   protected:
     void SetUp() override {
-        HeadlessTest::SetUp();
-        open_screen();
-        install_random_source(&random_);
-        QON = -1;
+        StageTest::SetUp();
         SIZE = 18;
         BOUNCEPOWER = 14;
         // The ball far from every bonus unless a test moves it.
         X = 320;
         Y = 460;
     }
-    void TearDown() override {
-        install_random_source(nullptr);
-        HeadlessTest::TearDown();
-    }
 
     // One frame as the frame driver hands it over: the camera and shake now on the
     // screen become the previous frame's, then take new values.
     void run_frame(int16 across, int16 shakex = 0, int16 shakey = 0) {
-        PACROSS = ACROSS;
-        PSHAKEX = SHAKEX;
-        PSHAKEY = SHAKEY;
-        ACROSS = across;
-        SHAKEX = shakex;
-        SHAKEY = shakey;
+        probe::hand_over_camera(across, shakex, shakey);
         bonuses_stage();
     }
     // A frame at the same camera and shake, with the slot draw falling on a slot
@@ -66,7 +51,6 @@ class BonusesTest : public testing::HeadlessTest {
         EXPECT_TRUE(random_.all_used());
     }
 
-    testing::ScriptedRandom random_;
 };
 
 // The bonuses as they are now, alone on an empty screen.

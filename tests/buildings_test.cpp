@@ -14,6 +14,9 @@
 namespace trevlo {
 namespace {
 
+using probe::differing_pixels;
+using probe::leftover_pixels;
+
 void set_building(int slot, int16 x, int16 y, int16 w, int16 c) {
     B[slot] = {x, y, w, c};
 }
@@ -21,12 +24,7 @@ void set_building(int slot, int16 x, int16 y, int16 w, int16 c) {
 // One frame as the frame driver hands it over: the camera and shake now on the
 // screen become the previous frame's, then take new values.
 void run_frame(int16 across, int16 shakex = 0, int16 shakey = 0) {
-    PACROSS = ACROSS;
-    PSHAKEX = SHAKEX;
-    PSHAKEY = SHAKEY;
-    ACROSS = across;
-    SHAKEX = shakex;
-    SHAKEY = shakey;
+    probe::hand_over_camera(across, shakex, shakey);
     buildings_stage();
 }
 
@@ -41,20 +39,6 @@ ScreenBuffer fresh_skyline() {
     const ScreenBuffer fresh = screen();
     screen() = shown;
     return fresh;
-}
-
-int differing_pixels(const ScreenBuffer& a, const ScreenBuffer& b) {
-    int n = 0;
-    for (std::size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
-    return n;
-}
-
-// Lit pixels on the screen that the fresh picture does not have.
-int leftover_pixels(const ScreenBuffer& shown, const ScreenBuffer& fresh) {
-    int n = 0;
-    for (std::size_t i = 0; i < shown.pixels.size(); ++i)
-        n += shown.pixels[i] != 0 && shown.pixels[i] != fresh.pixels[i];
-    return n;
 }
 
 probe::Bounds bounds_in(int left, int top, int right, int bottom) {

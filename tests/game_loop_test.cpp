@@ -7,6 +7,7 @@
 #include "game/world.h"
 #include "platform/system.h"
 #include "support/headless_fixture.h"
+#include "support/screen_script.h"
 
 namespace trevlo {
 namespace {
@@ -14,13 +15,7 @@ namespace {
 using testing::HeadlessTest;
 using testing::screen_text;
 
-const KeyText UP = KeyText::scan_code(scan::UP);
-const KeyText DOWN = KeyText::scan_code(scan::DOWN);
-const KeyText LEFT = KeyText::scan_code(scan::LEFT);
-const KeyText RIGHT = KeyText::scan_code(scan::RIGHT);
-const KeyText ESC = KeyText::character(ch::ESC);
-const KeyText ENTER = KeyText::character(ch::ENTER);
-const KeyText SPACE = KeyText::character(ch::SPACE);
+using namespace testing::keys;
 
 class GameLoopTest : public HeadlessTest {
 protected:

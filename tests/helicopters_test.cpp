@@ -16,15 +16,11 @@
 namespace trevlo {
 namespace {
 
+using probe::differing_pixels;
+
 using probe::Spot;
 
 constexpr int16 COLOUR = 11;
-
-int differing_pixels(const ScreenBuffer& a, const ScreenBuffer& b) {
-    int n = 0;
-    for (std::size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
-    return n;
-}
 
 // A helicopter free to fly anywhere unless a test gives it a box.
 HELECOPTER helicopter(int16 x, int16 y, int16 xv, int16 yv, float a = 0.0f) {
@@ -62,12 +58,7 @@ class HelicoptersTest : public testing::HeadlessTest {
     // One frame as the frame driver hands it over: the camera and shake now on the
     // screen become the previous frame's, then take new values.
     void run_frame(int16 across, int16 shakex = 0, int16 shakey = 0) {
-        PACROSS = ACROSS;
-        PSHAKEX = SHAKEX;
-        PSHAKEY = SHAKEY;
-        ACROSS = across;
-        SHAKEX = shakex;
-        SHAKEY = shakey;
+        probe::hand_over_camera(across, shakex, shakey);
         helicopters_stage();
     }
     // Puts the slots' pictures on the screen as the previous frame left them.

@@ -11,11 +11,14 @@
 #include "platform/random.h"
 #include "platform/screen.h"
 #include "support/headless_fixture.h"
+#include "support/stage_fixture.h"
 #include "support/screen_probe.h"
 #include "support/scripted_random.h"
 
 namespace trevlo {
 namespace {
+
+using probe::differing_pixels;
 
 constexpr int YELLOW = 14;
 constexpr int WHITE = 15;
@@ -25,39 +28,18 @@ constexpr float NO_ARMING = 0.5f;
 constexpr float NO_STRIKE = 0.5f;
 constexpr float STRIKE = 0.0f;
 
-int differing_pixels(const ScreenBuffer& a, const ScreenBuffer& b) {
-    int n = 0;
-    for (std::size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
-    return n;
-}
-
 bool blank(const ScreenBuffer& s) {
     return probe::lit_pixels(s).empty();
 }
 
-class LightningTest : public testing::HeadlessTest {
+class LightningTest : public testing::StageTest {
   protected:
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        open_screen();
-        install_random_source(&random_);
-        QON = -1;
-    }
-    void TearDown() override {
-        install_random_source(nullptr);
-        HeadlessTest::TearDown();
-    }
 
     // One frame as the frame driver hands it over: the camera and shake now on the
     // screen become the previous frame's, then take new values.
     void run_frame(std::initializer_list<float> draws, int16 across, int16 shakex = 0,
                    int16 shakey = 0) {
-        PACROSS = ACROSS;
-        PSHAKEX = SHAKEX;
-        PSHAKEY = SHAKEY;
-        ACROSS = across;
-        SHAKEX = shakex;
-        SHAKEY = shakey;
+        probe::hand_over_camera(across, shakex, shakey);
         random_.script(draws);
         lightning_stage();
         EXPECT_TRUE(random_.all_used()) << random_.used << " of " << random_.values.size();
@@ -84,7 +66,6 @@ class LightningTest : public testing::HeadlessTest {
         return fresh;
     }
 
-    testing::ScriptedRandom random_;
 };
 
 struct Line {

@@ -17,21 +17,10 @@
 namespace trevlo {
 namespace {
 
+using probe::differing_pixels;
+using probe::leftover_pixels;
+
 constexpr int BEAM = 14;
-
-int differing_pixels(const ScreenBuffer& a, const ScreenBuffer& b) {
-    int n = 0;
-    for (std::size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
-    return n;
-}
-
-// Lit pixels on the screen that the fresh picture does not have.
-int leftover_pixels(const ScreenBuffer& shown, const ScreenBuffer& fresh) {
-    int n = 0;
-    for (std::size_t i = 0; i < shown.pixels.size(); ++i)
-        n += shown.pixels[i] != 0 && shown.pixels[i] != fresh.pixels[i];
-    return n;
-}
 
 class LightsTest : public testing::HeadlessTest {
   protected:
@@ -43,12 +32,7 @@ class LightsTest : public testing::HeadlessTest {
     // One frame as the frame driver hands it over: the camera and shake now on the
     // screen become the previous frame's, then take new values.
     void run_frame(int16 across, int16 shakex = 0, int16 shakey = 0) {
-        PACROSS = ACROSS;
-        PSHAKEX = SHAKEX;
-        PSHAKEY = SHAKEY;
-        ACROSS = across;
-        SHAKEX = shakex;
-        SHAKEY = shakey;
+        probe::hand_over_camera(across, shakex, shakey);
         lights_stage();
     }
 };

@@ -7,6 +7,7 @@
 #include "platform/system.h"
 #include "shell/main.h"
 #include "support/headless_fixture.h"
+#include "support/screen_script.h"
 
 namespace trevlo {
 namespace {
@@ -15,13 +16,7 @@ using testing::default_file_bytes;
 using testing::HeadlessTest;
 using testing::screen_text;
 
-const KeyText UP = KeyText::scan_code(scan::UP);
-const KeyText DOWN = KeyText::scan_code(scan::DOWN);
-const KeyText LEFT = KeyText::scan_code(scan::LEFT);
-const KeyText RIGHT = KeyText::scan_code(scan::RIGHT);
-const KeyText ESC = KeyText::character(ch::ESC);
-const KeyText ENTER = KeyText::character(ch::ENTER);
-const KeyText SPACE = KeyText::character(ch::SPACE);
+using namespace testing::keys;
 
 class MenuTest : public HeadlessTest {
 protected:

@@ -13,11 +13,14 @@
 #include "platform/random.h"
 #include "platform/screen.h"
 #include "support/headless_fixture.h"
+#include "support/stage_fixture.h"
 #include "support/screen_probe.h"
 #include "support/scripted_random.h"
 
 namespace trevlo {
 namespace {
+
+using probe::differing_pixels;
 
 using probe::Bounds;
 
@@ -26,19 +29,10 @@ constexpr float slot(int i) {
     return (static_cast<float>(i) - 0.5f) / 8.0f;
 }
 
-int differing_pixels(const ScreenBuffer& a, const ScreenBuffer& b) {
-    int n = 0;
-    for (std::size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
-    return n;
-}
-
-class TokensTest : public testing::HeadlessTest {
+class TokensTest : public testing::StageTest {
   protected:
     void SetUp() override {
-        HeadlessTest::SetUp();
-        open_screen();
-        install_random_source(&random_);
-        QON = -1;
+        StageTest::SetUp();
         SIZE = 18;
         BOUNCEPOWER = 14;
         LIVES = 8;
@@ -46,20 +40,11 @@ class TokensTest : public testing::HeadlessTest {
         X = 320;
         Y = 300;
     }
-    void TearDown() override {
-        install_random_source(nullptr);
-        HeadlessTest::TearDown();
-    }
 
     // One frame as the frame driver hands it over: the camera and shake now on the
     // screen become the previous frame's, then take new values.
     void run_frame(int16 across, int16 shakex = 0, int16 shakey = 0) {
-        PACROSS = ACROSS;
-        PSHAKEX = SHAKEX;
-        PSHAKEY = SHAKEY;
-        ACROSS = across;
-        SHAKEX = shakex;
-        SHAKEY = shakey;
+        probe::hand_over_camera(across, shakex, shakey);
         tokens_stage();
     }
     // A frame at the same camera and shake whose slot draw falls on token i, which
@@ -70,7 +55,6 @@ class TokensTest : public testing::HeadlessTest {
         EXPECT_TRUE(random_.all_used());
     }
 
-    testing::ScriptedRandom random_;
 };
 
 // The tokens as they are now, alone on an empty screen.

@@ -1,6 +1,8 @@
 // Reading drawings back off the screen in tests (see screen_probe.h).
 #include "support/screen_probe.h"
 
+#include "game/world.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
@@ -111,6 +113,28 @@ std::vector<Spot> reference_line(std::int64_t x0, std::int64_t y0, std::int64_t 
 
 void fill_screen(int colour) {
     screen().pixels.fill(static_cast<std::uint8_t>(colour));
+}
+
+int differing_pixels(const ScreenBuffer& a, const ScreenBuffer& b) {
+    int n = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
+    return n;
+}
+
+int leftover_pixels(const ScreenBuffer& shown, const ScreenBuffer& fresh) {
+    int n = 0;
+    for (std::size_t i = 0; i < shown.pixels.size(); ++i)
+        n += shown.pixels[i] != 0 && shown.pixels[i] != fresh.pixels[i];
+    return n;
+}
+
+void hand_over_camera(std::int16_t across, std::int16_t shake_x, std::int16_t shake_y) {
+    PACROSS = ACROSS;
+    PSHAKEX = SHAKEX;
+    PSHAKEY = SHAKEY;
+    ACROSS = across;
+    SHAKEX = shake_x;
+    SHAKEY = shake_y;
 }
 
 } // namespace trevlo::probe

@@ -49,4 +49,14 @@ std::vector<Spot> reference_line(std::int64_t x0, std::int64_t y0, std::int64_t 
 // Colour every pixel of the screen.
 void fill_screen(int colour);
 
+// How many pixels differ between two pictures.
+int differing_pixels(const ScreenBuffer& a, const ScreenBuffer& b);
+
+// Lit pixels of `shown` that `fresh` does not have: what an erase left behind.
+int leftover_pixels(const ScreenBuffer& shown, const ScreenBuffer& fresh);
+
+// What the frame driver does before the stages: the camera and shake now on the
+// screen become the previous frame's, and take these new values.
+void hand_over_camera(std::int16_t across, std::int16_t shake_x = 0, std::int16_t shake_y = 0);
+
 } // namespace trevlo::probe
