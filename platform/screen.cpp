@@ -151,10 +151,31 @@ StepRange visible_steps(const LineWalk& w) {
     return steps;
 }
 
+// Rows and columns are most of what the game draws (roofs, walls, windows, rain):
+// they are filled directly, clipped once instead of pixel by pixel.
+void draw_row(Coord y, Coord left, Coord right, std::uint8_t colour) {
+    left = std::max<Coord>(left, 0);
+    right = std::min<Coord>(right, SCREEN_WIDTH - 1);
+    if (left > right) return;
+    std::uint8_t* first = &the_screen.pixels[static_cast<std::size_t>(y * SCREEN_WIDTH + left)];
+    std::fill(first, first + (right - left + 1), colour);
+}
+
+void draw_column(Coord x, Coord top, Coord bottom, std::uint8_t colour) {
+    top = std::max<Coord>(top, 0);
+    bottom = std::min<Coord>(bottom, SCREEN_HEIGHT - 1);
+    for (Coord y = top; y <= bottom; ++y)
+        the_screen.pixels[static_cast<std::size_t>(y * SCREEN_WIDTH + x)] = colour;
+}
+
 void draw_segment(Pixel from, Pixel to, std::uint8_t colour) {
     if (box_misses_screen(std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x),
                           std::max(from.y, to.y)))
         return;
+    if (from.y == to.y)
+        return draw_row(from.y, std::min(from.x, to.x), std::max(from.x, to.x), colour);
+    if (from.x == to.x)
+        return draw_column(from.x, std::min(from.y, to.y), std::max(from.y, to.y), colour);
     const LineWalk w = line_walk(from, to);
     if (w.run == 0) {
         plot(from.x, from.y, colour);

@@ -15,6 +15,7 @@
 
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "platform/present.h"
 #include "platform/sdl_keys.h"
 #include "platform/system.h"
 
@@ -48,10 +49,6 @@ int window_scale() {
     return std::max(1, std::min(usable.w / SCREEN_WIDTH, usable.h / SCREEN_HEIGHT));
 }
 
-std::uint32_t argb(Rgb c) {
-    return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
-}
-
 // SDL tries one video driver after another, and some drivers' libraries complain
 // on stderr when their display is missing; the one line we print says what matters.
 int init_video_quietly() {
@@ -79,6 +76,57 @@ bool only_an_invisible_driver() {
 
 bool is_enter(SDL_Keycode key) {
     return key == SDLK_RETURN || key == SDLK_KP_ENTER;
+}
+
+// A renderer that draws on a graphics card needs a graphics device from the kernel.
+// Without one, SDL's renderer is OpenGL drawn on the CPU (Mesa's llvmpipe): many
+// times dearer per picture than our own scaling, with tens of megabytes of memory
+// and tens of milliseconds of start-up, so it is not even tried.
+bool graphics_device_present() {
+#ifdef __linux__
+    return access("/dev/dri", F_OK) == 0 || access("/dev/nvidia0", F_OK) == 0;
+#else
+    return true;
+#endif
+}
+
+// OpenGL drawn on the CPU says so in its renderer string; SDL's flags call every
+// OpenGL renderer accelerated.
+bool opengl_draws_on_cpu() {
+    if (SDL_GL_GetCurrentContext() == nullptr) return false; // not OpenGL
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (get_string == nullptr) return false;
+    constexpr unsigned int GL_RENDERER_NAME = 0x1F01; // GL_RENDERER
+    const unsigned char* name = get_string(GL_RENDERER_NAME);
+    if (name == nullptr) return false;
+    const std::string_view text(reinterpret_cast<const char*>(name));
+    for (std::string_view cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (text.find(cpu) != std::string_view::npos) return true;
+    return false;
+}
+
+bool renderer_draws_on_cpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    if ((info.flags & SDL_RENDERER_ACCELERATED) == 0) return true;
+    return opengl_draws_on_cpu();
+}
+
+// Window pixels we write ourselves: 32 bits with red, green and blue bytes in the
+// places of 0x00RRGGBB (with or without alpha on top), the whole picture inside.
+bool writes_directly(const SDL_Surface& surface, const PicturePlace& place) {
+    const SDL_PixelFormat& f = *surface.format;
+    return f.BytesPerPixel == 4 && f.Rmask == 0x00FF0000u && f.Gmask == 0x0000FF00u &&
+           f.Bmask == 0x000000FFu && surface.pitch % 4 == 0 && place.x >= 0 && place.y >= 0;
+}
+
+std::ptrdiff_t pitch_of(const SDL_Surface& surface) {
+    return surface.pitch / 4;
+}
+
+std::uint32_t* picture_origin(const SDL_Surface& surface, const PicturePlace& place) {
+    return static_cast<std::uint32_t*>(surface.pixels) + place.y * pitch_of(surface) + place.x;
 }
 } // namespace
 
@@ -114,21 +162,43 @@ bool SdlHost::create(std::string& error) {
     if (!window_) return failed();
     SDL_SetWindowMinimumSize(window_.get(), SCREEN_WIDTH, SCREEN_HEIGHT);
 
+    if (!open_presenter()) return failed();
+
+    argb_.fill(argb_of(PALETTE[0]));
+    install_signal_handlers();
+    SDL_StartTextInput();
+    show_last_picture();
+    return true;
+}
+
+// A graphics card scales the picture for next to nothing. Where there is none, or
+// OpenGL turns out to draw on the CPU, we scale it ourselves into the window's own
+// pixels, which SDL hands to the X server in shared memory: the cheapest way there
+// is. A render driver asked for by name (SDL_RENDER_DRIVER) is always used.
+bool SdlHost::open_presenter() {
+    const bool driver_asked_for = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    if (driver_asked_for || graphics_device_present()) {
+        if (open_renderer() && (driver_asked_for || !renderer_draws_on_cpu(renderer_.get())))
+            return true;
+        texture_.reset();
+        renderer_.reset();
+    }
+    // Else SDL would put the window's pixels in an OpenGL texture of its own.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_GetWindowSurface(window_.get()) != nullptr;
+}
+
+bool SdlHost::open_renderer() {
     renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-    if (!renderer_) return failed();
+    if (!renderer_) return false;
     // Whole factors only, centred, black bars around: crisp pixels at any window size.
     SDL_RenderSetLogicalSize(renderer_.get(), SCREEN_WIDTH, SCREEN_HEIGHT);
     SDL_RenderSetIntegerScale(renderer_.get(), SDL_TRUE);
 
     texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH, SCREEN_HEIGHT));
-    if (!texture_) return failed();
+    if (!texture_) return false;
     SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
-
-    argb_.fill(argb(PALETTE[0]));
-    install_signal_handlers();
-    SDL_StartTextInput();
-    show_last_picture();
     return true;
 }
 
@@ -140,20 +210,96 @@ void SdlHost::close() {
     sdl_started_ = false;
 }
 
+// Only what changed since the last picture is converted and sent: most of a frame
+// stays as it was. A picture with no change sends nothing.
 void SdlHost::present(const ScreenBuffer& screen) {
-    std::array<std::uint32_t, 16> colours;
-    for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = argb(PALETTE[i]);
-    for (std::size_t i = 0; i < argb_.size(); ++i) argb_[i] = colours[screen.pixels[i] & 15u];
-    show_last_picture();
+    if (renderer_)
+        present_through_renderer(screen);
+    else
+        present_on_window_surface(screen);
 }
 
 void SdlHost::show_last_picture() {
+    if (renderer_) {
+        SDL_UpdateTexture(texture_.get(), nullptr, argb_.data(), SCREEN_WIDTH * 4);
+        render_picture();
+    } else if (SDL_Surface* target = SDL_GetWindowSurface(window_.get())) {
+        redraw_window_surface(target);
+    }
+}
+
+void SdlHost::present_through_renderer(const ScreenBuffer& screen) {
+    const PictureRect changed = update_picture(screen, shown_, argb_.data(), 1, SCREEN_WIDTH);
+    if (changed.empty()) return;
+    const SDL_Rect rect{changed.left, changed.top, changed.width(), changed.height()};
+    SDL_UpdateTexture(texture_.get(), &rect, &argb_[changed.top * SCREEN_WIDTH + changed.left],
+                      SCREEN_WIDTH * 4);
+    render_picture();
+}
+
+void SdlHost::render_picture() {
     SDL_Renderer* r = renderer_.get();
-    SDL_UpdateTexture(texture_.get(), nullptr, argb_.data(), SCREEN_WIDTH * 4);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
     SDL_RenderCopy(r, texture_.get(), nullptr, nullptr);
     SDL_RenderPresent(r);
+}
+
+// The window's pixels keep what was written into them, so after a first whole
+// picture only the changed blocks are written and sent.
+void SdlHost::present_on_window_surface(const ScreenBuffer& screen) {
+    SDL_Surface* target = SDL_GetWindowSurface(window_.get());
+    if (target == nullptr) return;
+    if (target != framed_surface_) {
+        shown_ = screen;
+        redraw_window_surface(target);
+        return;
+    }
+    const PicturePlace place = place_picture(target->w, target->h);
+    if (!writes_directly(*target, place)) {
+        if (update_picture(screen, shown_, argb_.data(), 1, SCREEN_WIDTH).empty()) return;
+        blit_scaled(target, place);
+        SDL_UpdateWindowSurface(window_.get());
+        return;
+    }
+    SDL_LockSurface(target);
+    const PictureRect changed = update_picture(screen, shown_, picture_origin(*target, place),
+                                               place.scale, pitch_of(*target));
+    SDL_UnlockSurface(target);
+    if (changed.empty()) return;
+    const int s = place.scale;
+    const SDL_Rect rect{place.x + changed.left * s, place.y + changed.top * s, changed.width() * s,
+                        changed.height() * s};
+    SDL_UpdateWindowSurfaceRects(window_.get(), &rect, 1);
+}
+
+// A new surface (the window was made or resized) or an expose: black bars and the
+// whole picture, all of it sent.
+void SdlHost::redraw_window_surface(SDL_Surface* target) {
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    framed_surface_ = target;
+    const PicturePlace place = place_picture(target->w, target->h);
+    if (writes_directly(*target, place)) {
+        SDL_LockSurface(target);
+        draw_picture(shown_, picture_origin(*target, place), place.scale, pitch_of(*target));
+        SDL_UnlockSurface(target);
+    } else {
+        indices_to_argb(shown_, argb_.data());
+        blit_scaled(target, place);
+    }
+    SDL_UpdateWindowSurface(window_.get());
+}
+
+// Any other pixel format, or a window smaller than the picture: SDL converts and
+// clips, nearest neighbour.
+void SdlHost::blit_scaled(SDL_Surface* target, const PicturePlace& place) {
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+        argb_.data(), SCREEN_WIDTH, SCREEN_HEIGHT, 32, SCREEN_WIDTH * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (picture == nullptr) return;
+    SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);
+    SDL_Rect shown{place.x, place.y, place.width(), place.height()};
+    SDL_BlitScaled(picture, nullptr, target, &shown);
+    SDL_FreeSurface(picture);
 }
 
 void SdlHost::pump_events() {
@@ -182,8 +328,11 @@ void SdlHost::handle(const SDL_Event& event) {
             request_quick_exit();
             break;
         // A long pause presents nothing: show the picture again at once.
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            framed_surface_ = nullptr; // SDL makes the window's pixels anew
+            show_last_picture();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
             show_last_picture();
             break;
@@ -234,6 +383,7 @@ void SdlHost::toggle_fullscreen() {
     // Back in a window, ask for the old size ourselves: without a window manager
     // to restore it, SDL would go on drawing for the desktop's size.
     if (fullscreen) SDL_SetWindowSize(window_.get(), windowed_width_, windowed_height_);
+    framed_surface_ = nullptr;
     show_last_picture();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/present.h"
 #include "platform/screen.h"
 
 namespace trevlo {
@@ -45,19 +46,33 @@ class SdlHost final : public Host {
     void handle_key_down(const SDL_KeyboardEvent& key);
     void handle_text(const char* utf8);
     void toggle_fullscreen();
+    bool open_presenter();
+    bool open_renderer();
     void show_last_picture();
+    void present_through_renderer(const ScreenBuffer& screen);
+    void render_picture();
+    void present_on_window_surface(const ScreenBuffer& screen);
+    void redraw_window_surface(SDL_Surface* target);
+    void blit_scaled(SDL_Surface* target, const PicturePlace& place);
 
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
     std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
+    // Without a renderer the picture goes straight into the window's own pixels
+    // (SDL_GetWindowSurface): the surface last drawn whole, bars and all. Any
+    // other surface (after a resize) is drawn whole before changes are sent.
+    SDL_Surface* framed_surface_ = nullptr;
     bool sdl_started_ = false;
     // Set by a Ctrl+letter press: text input that follows it is the letter
     // again on some systems and is dropped, so the key arrives only once.
     bool drop_text_of_ctrl_letter_ = false;
     // The window's size before fullscreen, to come back to.
     int windowed_width_ = SCREEN_WIDTH, windowed_height_ = SCREEN_HEIGHT;
-    // The last picture in window colours, kept to show it again after an
-    // expose or a resize.
+    // The colour indices of the picture the window shows: a present converts only
+    // what differs from them, and a new surface is drawn from them.
+    ScreenBuffer shown_{};
+    // The picture in window colours, for the renderer's texture and for windows
+    // whose pixels SDL has to convert.
     std::array<std::uint32_t, SCREEN_WIDTH * SCREEN_HEIGHT> argb_{};
 };
 

@@ -1,0 +1,87 @@
+// Presenting: the screen's colour indices to window pixels, in full (which must
+// take under 0.5 ms) and, as a window does frame by frame, only where they changed.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "bench/busy_scene.h"
+#include "frame/frame.h"
+#include "platform/present.h"
+#include "platform/screen.h"
+
+namespace trevlo::bench {
+namespace {
+
+constexpr int PIXELS = SCREEN_WIDTH * SCREEN_HEIGHT;
+
+// The busy scene's picture, and the one of the frame after it.
+struct TwoFrames {
+    std::unique_ptr<ScreenBuffer> first = std::make_unique<ScreenBuffer>();
+    std::unique_ptr<ScreenBuffer> second = std::make_unique<ScreenBuffer>();
+};
+TwoFrames busy_frames() {
+    TwoFrames f;
+    build_busy_scene();
+    *f.first = screen();
+    CALCANDDISPLAY();
+    *f.second = screen();
+    return f;
+}
+
+void BM_IndicesToArgb(benchmark::State& state) {
+    build_busy_scene();
+    std::vector<std::uint32_t> out(PIXELS);
+    for (auto _ : state) {
+        indices_to_argb(screen(), out.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * PIXELS);
+}
+BENCHMARK(BM_IndicesToArgb)->Unit(benchmark::kMicrosecond);
+
+// A window at twice the size, drawn whole (after a resize or an expose).
+void BM_DrawPictureScale2(benchmark::State& state) {
+    build_busy_scene();
+    std::vector<std::uint32_t> out(std::size_t{4} * PIXELS);
+    for (auto _ : state) {
+        draw_picture(screen(), out.data(), 2, 2 * SCREEN_WIDTH);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DrawPictureScale2)->Unit(benchmark::kMicrosecond);
+
+// Frame to frame in the busy scene, at scale 1: each iteration turns the picture
+// of one frame into the other's, writing only the runs that differ.
+void BM_UpdatePictureBusyFrame(benchmark::State& state) {
+    TwoFrames frames = busy_frames();
+    auto shown = std::make_unique<ScreenBuffer>(*frames.first);
+    std::vector<std::uint32_t> out(PIXELS);
+    indices_to_argb(*shown, out.data());
+    bool to_second = true;
+    for (auto _ : state) {
+        const ScreenBuffer& next = to_second ? *frames.second : *frames.first;
+        benchmark::DoNotOptimize(update_picture(next, *shown, out.data(), 1, SCREEN_WIDTH));
+        to_second = !to_second;
+    }
+    // Timing a wrong picture would be worth nothing: it must equal a full conversion.
+    std::vector<std::uint32_t> whole(PIXELS);
+    indices_to_argb(*shown, whole.data());
+    if (out != whole) state.SkipWithError("the updated picture differs from a full conversion");
+}
+BENCHMARK(BM_UpdatePictureBusyFrame)->Unit(benchmark::kMicrosecond);
+
+// Nothing changed: only the comparison.
+void BM_UpdatePictureUnchanged(benchmark::State& state) {
+    build_busy_scene();
+    auto shown = std::make_unique<ScreenBuffer>(screen());
+    std::vector<std::uint32_t> out(PIXELS);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(update_picture(screen(), *shown, out.data(), 1, SCREEN_WIDTH));
+}
+BENCHMARK(BM_UpdatePictureUnchanged)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace trevlo::bench
