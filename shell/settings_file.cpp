@@ -2,6 +2,7 @@
 #include "shell/settings_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -310,12 +311,16 @@ bool write_all(int fd, const FileText& text) {
     return true;
 }
 
+// The temporary file of a save is named "<file>.tmp-<process>-<count>".
+constexpr std::string_view TEMPORARY_MARK = ".tmp-";
+
 // A name beside the target that no other save, of this run or another, is using.
 int create_temporary_beside(const fs::path& target, mode_t mode, fs::path& temporary) {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = target;
-        temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        temporary += std::string(TEMPORARY_MARK) + std::to_string(::getpid()) + "-" +
+                     std::to_string(++counter);
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || (errno != EEXIST && errno != EINTR)) return fd;
     }
@@ -328,6 +333,49 @@ void sync_folder(const fs::path& target) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// The number at the front of `text` as a save writes it (digits, no sign, no leading zero),
+// taken off it; false if there is none or it is too long.
+bool take_digits(std::string_view& text, long& value) {
+    if (text.empty() || text.front() < '1' || text.front() > '9') return false;
+    const auto done = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (done.ec != std::errc()) return false;
+    text.remove_prefix(static_cast<std::size_t>(done.ptr - text.data()));
+    return true;
+}
+
+// A temporary file of ours whose save can no longer finish: its name is exactly
+// "<file>.tmp-<process>-<count>" and that process is gone (or is this one, which is not
+// saving now). A save of another copy of the game still running in the folder keeps its own.
+bool is_stray_temporary(std::string_view name, std::string_view file_name) {
+    if (!name.starts_with(file_name)) return false;
+    name.remove_prefix(file_name.size());
+    if (!name.starts_with(TEMPORARY_MARK)) return false;
+    name.remove_prefix(TEMPORARY_MARK.size());
+    long process = 0, count = 0;
+    if (!take_digits(name, process) || !name.starts_with('-')) return false;
+    name.remove_prefix(1);
+    if (!take_digits(name, count) || !name.empty()) return false;
+    if (process <= 0 || process > std::numeric_limits<pid_t>::max()) return false;
+    const auto pid = static_cast<pid_t>(process);
+    return pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH);
+}
+
+// A save cut off by a kill or a power cut leaves its temporary file behind; the next save
+// that succeeds clears such files away, so they never pile up beside the file.
+void remove_stray_temporaries(const fs::path& target) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string file_name = target.filename().string();
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::error_code ignored;
+        const std::string name = entry->path().filename().string();
+        if (is_stray_temporary(name, file_name) && entry->is_regular_file(ignored) &&
+            !entry->is_symlink(ignored))
+            fs::remove(entry->path(), ignored);
+    }
 }
 
 // Puts the text in place of the file without ever losing the previous one: the text goes to a
@@ -356,6 +404,7 @@ void replace_settings_file(const FileText& text) {
         return;
     }
     sync_folder(target);
+    remove_stray_temporaries(target);
 }
 
 // The quick exit must end quietly whatever happens, so nothing is thrown from here.

@@ -1,10 +1,46 @@
 #!/bin/sh
-# Builds everything and runs every test: unit tests on the headless host and the
-# end-to-end tests in a real window under Xvfb.
+# Builds everything and runs every test: unit tests on the headless host, the soak, the save
+# under faults and the end-to-end tests in a real window under Xvfb; then a minute of fuzzing
+# the settings file; then the unit tests, the soak and the save under faults again under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+started=$(date +%s)
+step() {
+    echo "== $1 ($(($(date +%s) - started)) s in)"
+}
+
 "$here/tools/install-deps.sh" test
+
+step "build and test"
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$here/build" -j"$(nproc)"
-cd "$here/build"
-ctest --output-on-failure -j"$(nproc)"
+cmake --build "$here/build" -j"$jobs"
+(cd "$here/build" && ctest --output-on-failure -j"$jobs")
+
+# The fuzz target works in a folder of its own: every path it is given is absolute. New
+# inputs it finds go to build-fuzz/corpus, a finding to build-fuzz/crash-* and fails the run.
+step "fuzz the settings file for a minute"
+cmake -S "$here/fuzz" -B "$here/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$here/build-fuzz" -j"$jobs"
+mkdir -p "$here/build-fuzz/corpus"
+if ! "$here/build-fuzz/settings_fuzz" -max_total_time=60 -rss_limit_mb=1024 -timeout=10 \
+    -artifact_prefix="$here/build-fuzz/" "$here/build-fuzz/corpus" \
+    "$here/fuzz/corpus/settings" >"$here/build-fuzz/fuzz.log" 2>&1; then
+    tail -n 60 "$here/build-fuzz/fuzz.log"
+    echo "settings_fuzz found a fault; its input is in $here/build-fuzz/" >&2
+    exit 1
+fi
+tail -n 2 "$here/build-fuzz/fuzz.log"
+
+# Asserts stay on here (no NDEBUG): the tables check their indexes. The e2e tests run on
+# the build above; here every report of a sanitizer ends the test that made it.
+step "build and test under the sanitizers"
+cmake -S "$here" -B "$here/build-sanitize" -DTREVLO_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" >/dev/null
+for target in trevlo3_tests trevlo3_soak trevlo3_fault_tests; do
+    cmake --build "$here/build-sanitize" -j"$jobs" --target "$target"
+done
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+(cd "$here/build-sanitize" && ctest --output-on-failure -j"$jobs" -E '^(e2e|bench)\.')
