@@ -92,6 +92,14 @@ void menu_loop() {
 }
 } // namespace
 
+void reset_program() {
+    reset_world();
+    reset_system();
+    reset_text();
+    screen().pixels.fill(0);
+    running_screen = RunningScreen::menu;
+}
+
 void QUICKEXIT() {
     abandon_unfinished_score_entry();
     SAVEDATA();

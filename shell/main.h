@@ -7,6 +7,11 @@ namespace trevlo {
 // which saves the settings file and ends the program: it never returns.
 [[noreturn]] void run_program();
 
+// Everything as a fresh run of the program finds it: the world, the platform
+// services, the screen and the running screen. For tests, soaks and replays that
+// run the program more than once in one process.
+void reset_program();
+
 // Save the settings file and end the program. Never returns.
 [[noreturn]] void QUICKEXIT();
 

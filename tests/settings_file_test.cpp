@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "game/world.h"
+#include "support/fresh_folder.h"
 
 namespace trevlo {
 namespace {
@@ -116,24 +117,11 @@ void expect_defaults_in_memory() {
 class SettingsFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        previous_folder_ = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "trevlo3-settings-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        fs::current_path(folder_);
-        previous_umask_ = ::umask(022);
+        fresh_.enter("trevlo3-settings");
+        folder_ = fresh_.path();
         reset_world();
     }
-    void TearDown() override {
-        ::umask(previous_umask_);
-        fs::current_path(previous_folder_);
-        std::error_code error;
-        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, error);
-        for (const auto& entry : fs::recursive_directory_iterator(folder_, error))
-            if (!entry.is_symlink(error))
-                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
-        fs::remove_all(folder_, error);
-    }
+    void TearDown() override { fresh_.leave(); }
 
     // Names left in a folder by a save that did not finish.
     static std::vector<std::string> temporaries_in(const fs::path& folder) {
@@ -156,9 +144,8 @@ class SettingsFileTest : public ::testing::Test {
         return true;
     }
 
-    fs::path previous_folder_;
+    testing::FreshFolder fresh_;
     fs::path folder_;
-    mode_t previous_umask_ = 022;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "game/world.h"
+#include "support/fresh_folder.h"
 #include "shell/settings_file.h"
 
 namespace trevlo {
@@ -97,24 +98,14 @@ std::vector<std::string> temporaries_in(const fs::path& folder) {
 class SaveFaultsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        previous_folder_ = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "trevlo3-faults-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        fs::current_path(folder_);
-        previous_umask_ = ::umask(022);
+        fresh_.enter("trevlo3-faults");
+        folder_ = fresh_.path();
         reset_world();
     }
-    void TearDown() override {
-        ::umask(previous_umask_);
-        fs::current_path(previous_folder_);
-        std::error_code error;
-        fs::remove_all(folder_, error);
-    }
+    void TearDown() override { fresh_.leave(); }
 
-    fs::path previous_folder_;
+    testing::FreshFolder fresh_;
     fs::path folder_;
-    mode_t previous_umask_ = 022;
 };
 
 // ---------------------------------------------------------------------------------------------

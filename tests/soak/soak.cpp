@@ -94,13 +94,6 @@ class SoakHost final : public HeadlessHost {
 // ---------------------------------------------------------------------------------------------
 // The run.
 
-void reset_program() {
-    reset_world();
-    reset_system();
-    reset_text();
-    screen().pixels.fill(0);
-    running_screen = RunningScreen::menu;
-}
 
 std::string read_file(const char* path) {
     std::ifstream in(path, std::ios::binary);

@@ -16,13 +16,9 @@
 namespace trevlo::testing {
 
 void HeadlessTest::SetUp() {
-    reset_world();
-    reset_system();
-    reset_text();
-    running_screen = RunningScreen::menu;
+    reset_program();
     install_random_source(nullptr);
     builtin_generator().reseed(12345);
-    screen().pixels.fill(0);
     host_ = std::make_unique<HeadlessHost>(0.0);
     host_->on_present = [this](const ScreenBuffer& s, std::int64_t poll) {
         auto it = shots_.find(poll);

@@ -65,13 +65,6 @@ void deliver_keys(HeadlessHost& host, const std::vector<ScriptedKey>& keys) {
     }
 }
 
-void reset_program() {
-    reset_world();
-    reset_system();
-    reset_text();
-    screen().pixels.fill(0);
-    running_screen = RunningScreen::menu;
-}
 } // namespace
 
 bool read_random_file(const std::string& path, std::vector<float>& numbers, std::string& error) {
