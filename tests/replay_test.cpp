@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/screen.h"
+#include "support/fresh_folder.h"
 #include "support/headless_fixture.h"
 #include "tools/replay/replay_run.h"
 
@@ -21,12 +22,7 @@ using replay::ReplayEnd;
 using replay::ReplayOptions;
 using replay::ScriptedKey;
 
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing::read_file;
 
 // A PNG of the replay read back into colour indices.
 ScreenBuffer read_png(const fs::path& p) {
@@ -116,7 +112,7 @@ TEST_F(ReplayTest, TheSameArgumentsGiveTheSameBytes) {
         EXPECT_EQ(r.end, ReplayEnd::quick_exit) << r.message;
     }
     for (const char* file : {"state.jsonl", "shot.png", "trevlo3.txt"}) {
-        std::string a = read_all(dir_ / "one" / file), b = read_all(dir_ / "two" / file);
+        std::string a = read_file(dir_ / "one" / file), b = read_file(dir_ / "two" / file);
         EXPECT_FALSE(a.empty()) << file;
         EXPECT_EQ(a, b) << file;
     }
@@ -131,8 +127,8 @@ TEST_F(ReplayTest, TheClockSeedsTheRunWithoutASeed) {
     run(o, "b");
     o.clock = 2000;
     run(o, "c");
-    EXPECT_EQ(read_all(dir_ / "a" / "state.jsonl"), read_all(dir_ / "b" / "state.jsonl"));
-    EXPECT_NE(read_all(dir_ / "a" / "state.jsonl"), read_all(dir_ / "c" / "state.jsonl"));
+    EXPECT_EQ(read_file(dir_ / "a" / "state.jsonl"), read_file(dir_ / "b" / "state.jsonl"));
+    EXPECT_NE(read_file(dir_ / "a" / "state.jsonl"), read_file(dir_ / "c" / "state.jsonl"));
 }
 
 TEST_F(ReplayTest, ARunStopsAfterItsPassesWithoutSaving) {
@@ -142,7 +138,7 @@ TEST_F(ReplayTest, ARunStopsAfterItsPassesWithoutSaving) {
     EXPECT_EQ(r.end, ReplayEnd::passes_done);
     EXPECT_EQ(state_lines("p").size(), 25u);
     // Start-up wrote the defaults; nothing saved them again.
-    EXPECT_EQ(read_all(dir_ / "p" / "trevlo3.txt").size(), 257u);
+    EXPECT_EQ(read_file(dir_ / "p" / "trevlo3.txt").size(), 257u);
 }
 
 TEST_F(ReplayTest, AGameEndsByLivesAndTheMenuComesBack) {
@@ -194,7 +190,7 @@ TEST_F(ReplayTest, AScoreThatBeatsTheTableIsEnteredWithItsName) {
     o.keys = keys;
     auto r = run(o, "enter");
     EXPECT_EQ(r.end, ReplayEnd::quick_exit) << r.message;
-    std::string file = read_all(dir_ / "enter" / "trevlo3.txt");
+    std::string file = read_file(dir_ / "enter" / "trevlo3.txt");
     std::string line = "Ann             \r\n" + std::to_string(points) + "\r\n";
     EXPECT_NE(file.find(line), std::string::npos) << file;
 }

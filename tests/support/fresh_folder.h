@@ -1,5 +1,6 @@
 // A test's own folder for "trevlo3.txt": made fresh and entered with umask 022,
-// then left and removed with everything in it, whatever permissions a test set.
+// then left and removed with everything in it, whatever permissions a test set;
+// and whole files read and written as bytes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,9 +8,21 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace trevlo::testing {
+
+inline std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
 
 class FreshFolder {
   public:

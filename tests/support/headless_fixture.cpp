@@ -1,8 +1,6 @@
 // The headless test fixture and the screen readers.
 #include "support/headless_fixture.h"
 
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 #include "game/world.h"
@@ -25,18 +23,12 @@ void HeadlessTest::SetUp() {
         if (it != shots_.end()) it->second = std::make_unique<ScreenBuffer>(s);
     };
     install_host(host_.get());
-    old_folder_ = std::filesystem::current_path();
-    char name[] = "/tmp/trevlo3-test-XXXXXX";
-    folder_ = mkdtemp(name);
-    std::filesystem::current_path(folder_);
+    fresh_.enter("trevlo3-test");
+    folder_ = fresh_.path();
 }
 
 void HeadlessTest::TearDown() {
-    std::filesystem::current_path(old_folder_);
-    std::error_code ignored;
-    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(folder_, ignored);
+    fresh_.leave();
     install_host(nullptr);
 }
 
@@ -59,15 +51,11 @@ bool HeadlessTest::run_program_until_end(std::int64_t max_polls) {
 }
 
 std::string HeadlessTest::file_bytes(const std::string& name) const {
-    std::ifstream in(folder_ / name, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
+    return read_file(folder_ / name);
 }
 
 void HeadlessTest::write_file(const std::string& bytes, const std::string& name) const {
-    std::ofstream out(folder_ / name, std::ios::binary);
-    out << bytes;
+    testing::write_file(folder_ / name, bytes);
 }
 
 namespace {

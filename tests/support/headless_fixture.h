@@ -12,11 +12,12 @@
 
 #include "platform/headless_host.h"
 #include "platform/screen.h"
+#include "support/fresh_folder.h"
 
 namespace trevlo::testing {
 
 class HeadlessTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -32,10 +33,10 @@ protected:
     void write_file(const std::string& bytes, const std::string& name = "trevlo3.txt") const;
 
     std::unique_ptr<HeadlessHost> host_;
+    FreshFolder fresh_;
     std::filesystem::path folder_;
-    std::filesystem::path old_folder_;
 
-private:
+  private:
     std::map<std::int64_t, std::unique_ptr<ScreenBuffer>> shots_;
 };
 
