@@ -3,7 +3,7 @@
 
 #include "frame/bonuses.h"
 #include "frame/frame.h"
-#include "game/numeric.h"
+#include "numeric/numeric.h"
 #include "platform/screen.h"
 #include "weather/weather.h"
 

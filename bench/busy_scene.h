@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "game/world.h"
 #include "platform/random.h"
+#include "world/world.h"
 
 namespace trevlo::bench {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/numeric.h"
+#include "numeric/numeric.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 

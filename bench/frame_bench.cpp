@@ -7,7 +7,7 @@
 #include "bench/busy_scene.h"
 #include "frame/frame.h"
 #include "game/level.h"
-#include "game/numeric.h"
+#include "numeric/numeric.h"
 #include "platform/screen.h"
 
 namespace trevlo::bench {

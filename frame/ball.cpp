@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "game/numeric.h"
-#include "game/world.h"
+#include "numeric/numeric.h"
 #include "platform/screen.h"
+#include "world/world.h"
 
 namespace trevlo {
 

@@ -1,7 +1,7 @@
 // The ball's face: the angle it looks in, and its picture erased and drawn each frame.
 #pragma once
 
-#include "game/world.h"
+#include "world/world.h"
 
 namespace trevlo {
 

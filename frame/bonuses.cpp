@@ -4,7 +4,7 @@
 
 #include "frame/effects.h"
 #include "frame/items.h"
-#include "game/numeric.h"
+#include "numeric/numeric.h"
 #include "platform/random.h"
 #include "platform/screen.h"
 

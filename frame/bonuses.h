@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "game/world.h"
+#include "world/world.h"
 
 namespace trevlo {
 

@@ -1,9 +1,9 @@
 // The skyline: building outlines and their lit windows, erased and drawn each frame.
 #include "frame/buildings.h"
 
-#include "game/numeric.h"
-#include "game/world.h"
+#include "numeric/numeric.h"
 #include "platform/screen.h"
+#include "world/world.h"
 
 namespace trevlo {
 

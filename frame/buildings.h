@@ -1,7 +1,7 @@
 // The skyline: building outlines and their lit windows, erased and drawn each frame.
 #pragma once
 
-#include "game/world.h"
+#include "world/world.h"
 
 namespace trevlo {
 

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "game/numeric.h"
-#include "game/world.h"
+#include "numeric/numeric.h"
+#include "world/world.h"
 
 namespace trevlo {
 

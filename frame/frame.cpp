@@ -11,10 +11,10 @@
 #include "frame/lights.h"
 #include "frame/rings.h"
 #include "frame/tokens.h"
-#include "game/numeric.h"
-#include "game/world.h"
+#include "numeric/numeric.h"
 #include "platform/random.h"
 #include "weather/weather.h"
+#include "world/world.h"
 
 namespace trevlo {
 

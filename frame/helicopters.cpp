@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "game/numeric.h"
+#include "numeric/numeric.h"
 #include "platform/screen.h"
 
 namespace trevlo {

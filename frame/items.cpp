@@ -2,7 +2,7 @@
 #include "frame/items.h"
 
 #include "frame/contact.h"
-#include "game/numeric.h"
+#include "numeric/numeric.h"
 #include "platform/random.h"
 
 namespace trevlo {

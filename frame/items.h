@@ -2,7 +2,7 @@
 // the erase, pickup test and draw of one item as each frame makes them.
 #pragma once
 
-#include "game/world.h"
+#include "world/world.h"
 
 namespace trevlo {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "frame/effects.h"
-#include "game/numeric.h"
+#include "numeric/numeric.h"
 #include "platform/random.h"
 #include "platform/screen.h"
 

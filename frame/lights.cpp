@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "game/numeric.h"
+#include "numeric/numeric.h"
 #include "platform/screen.h"
 
 namespace trevlo {

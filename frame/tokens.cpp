@@ -4,8 +4,8 @@
 
 #include "frame/effects.h"
 #include "frame/items.h"
-#include "game/numeric.h"
-#include "game/status_line.h"
+#include "frame/status_line.h"
+#include "numeric/numeric.h"
 #include "platform/random.h"
 #include "platform/screen.h"
 

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "game/world.h"
 #include "shell/settings_file.h"
+#include "world/world.h"
 
 namespace {
 

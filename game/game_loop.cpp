@@ -3,15 +3,14 @@
 #include "game/game_loop.h"
 
 #include "frame/frame.h"
+#include "frame/status_line.h"
 #include "game/level.h"
-#include "game/numeric.h"
-#include "game/status_line.h"
-#include "game/world.h"
+#include "numeric/numeric.h"
 #include "platform/random.h"
 #include "platform/screen.h"
 #include "platform/system.h"
-#include "shell/running_screen.h"
 #include "shell/score_entry.h"
+#include "world/world.h"
 
 namespace trevlo {
 
@@ -159,7 +158,6 @@ void GAME() {
     wait_and_empty_type_ahead();
     clear_screen();
     if (CHEAT == 0) {
-        running_screen = RunningScreen::entry;
         ADDSCORE(POINTS);
     }
 }

@@ -1,9 +1,9 @@
 // MAKELEVEL: buildings, rescue lights and helicopters made into their slots in turn.
 #include "game/level.h"
 
-#include "game/numeric.h"
-#include "game/world.h"
+#include "numeric/numeric.h"
 #include "platform/random.h"
+#include "world/world.h"
 
 namespace trevlo {
 namespace {

@@ -9,7 +9,7 @@
 #include <limits>
 #include <utility>
 
-#include "game/numeric.h"
+#include "numeric/numeric.h"
 #include "platform/text.h"
 
 namespace trevlo {

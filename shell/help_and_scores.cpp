@@ -4,8 +4,8 @@
 #include <array>
 #include <string_view>
 
-#include "game/world.h"
 #include "shell/screen_loop.h"
+#include "world/world.h"
 
 namespace trevlo {
 

@@ -5,18 +5,18 @@
 #include <string_view>
 
 #include "game/game_loop.h"
-#include "game/world.h"
 #include "platform/random.h"
 #include "platform/screen.h"
 #include "platform/system.h"
 #include "platform/text.h"
 #include "shell/help_and_scores.h"
 #include "shell/options.h"
-#include "shell/running_screen.h"
 #include "shell/score_entry.h"
 #include "shell/screen_loop.h"
 #include "shell/settings_file.h"
 #include "weather/weather.h"
+#include "world/running_screen.h"
+#include "world/world.h"
 
 namespace trevlo {
 

@@ -4,9 +4,9 @@
 #include <array>
 #include <string_view>
 
-#include "game/numeric.h"
-#include "game/world.h"
+#include "numeric/numeric.h"
 #include "shell/screen_loop.h"
+#include "world/world.h"
 
 namespace trevlo {
 

@@ -4,8 +4,9 @@
 #include <string_view>
 #include <utility>
 
-#include "game/world.h"
 #include "shell/screen_loop.h"
+#include "world/running_screen.h"
+#include "world/world.h"
 
 namespace trevlo {
 
@@ -90,6 +91,7 @@ void print_closing_line(std::int16_t rank, const TypedName& N, std::int16_t POIN
 } // namespace
 
 void ADDSCORE(std::int16_t POINTS) {
+    running_screen = RunningScreen::entry; // for the state trace, also when the score is too low
     // A score must beat the sixteenth strictly to enter.
     if (S[S.size].S >= POINTS) return;
     // This routine's own counter, name and key: the globals A and K stay as they are.

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/world.h"
+#include "world/world.h"
 
 namespace trevlo {
 namespace {

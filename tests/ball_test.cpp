@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "frame/ball.h"
-#include "game/numeric.h"
-#include "game/world.h"
+#include "numeric/numeric.h"
 #include "platform/screen.h"
 #include "support/screen_probe.h"
+#include "world/world.h"
 
 namespace trevlo {
 namespace {

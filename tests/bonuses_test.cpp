@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "frame/bonuses.h"
-#include "game/numeric.h"
-#include "game/world.h"
+#include "numeric/numeric.h"
 #include "platform/random.h"
 #include "platform/screen.h"
 #include "support/headless_fixture.h"
-#include "support/stage_fixture.h"
 #include "support/screen_probe.h"
 #include "support/scripted_random.h"
+#include "support/stage_fixture.h"
+#include "world/world.h"
 
 namespace trevlo {
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "frame/buildings.h"
-#include "game/world.h"
 #include "platform/screen.h"
 #include "support/screen_probe.h"
+#include "world/world.h"
 
 namespace trevlo {
 namespace {

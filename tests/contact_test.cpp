@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/contact.h"
-#include "game/world.h"
+#include "world/world.h"
 
 namespace trevlo {
 namespace {

@@ -12,10 +12,10 @@
 
 #include "frame/effects.h"
 #include "frame/rings.h"
-#include "game/world.h"
 #include "platform/screen.h"
 #include "support/headless_fixture.h"
 #include "support/screen_probe.h"
+#include "world/world.h"
 
 namespace trevlo {
 namespace {

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "frame/frame.h"
-#include "game/world.h"
 #include "platform/random.h"
 #include "support/headless_fixture.h"
 #include "support/scripted_random.h"
+#include "world/world.h"
 
 namespace trevlo {
 namespace {

@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "game/game_loop.h"
-#include "game/world.h"
 #include "platform/system.h"
 #include "support/headless_fixture.h"
 #include "support/screen_script.h"
+#include "world/world.h"
 
 namespace trevlo {
 namespace {

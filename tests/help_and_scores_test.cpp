@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "game/world.h"
 #include "platform/system.h"
 #include "shell/help_and_scores.h"
 #include "shell/screen_loop.h"
 #include "support/headless_fixture.h"
 #include "support/screen_script.h"
+#include "world/world.h"
 
 namespace trevlo {
 namespace {

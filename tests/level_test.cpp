@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "game/level.h"
-#include "game/numeric.h"
-#include "game/world.h"
+#include "numeric/numeric.h"
 #include "platform/random.h"
 #include "support/scripted_random.h"
+#include "world/world.h"
 
 namespace trevlo {
 namespace {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "frame/lights.h"
-#include "game/numeric.h"
-#include "game/world.h"
+#include "numeric/numeric.h"
 #include "platform/screen.h"
 #include "support/headless_fixture.h"
 #include "support/screen_probe.h"
+#include "world/world.h"
 
 namespace trevlo {
 namespace {

@@ -3,11 +3,11 @@
 
 #include <filesystem>
 
-#include "game/world.h"
 #include "platform/system.h"
 #include "shell/main.h"
 #include "support/headless_fixture.h"
 #include "support/screen_script.h"
+#include "world/world.h"
 
 namespace trevlo {
 namespace {

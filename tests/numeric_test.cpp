@@ -1,7 +1,7 @@
 // The arithmetic rules: wrap-around, halves to even, INT and FIX, MOD's sign.
 #include <gtest/gtest.h>
 
-#include "game/numeric.h"
+#include "numeric/numeric.h"
 
 namespace trevlo {
 namespace {

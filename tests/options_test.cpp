@@ -5,10 +5,10 @@
 #include <array>
 #include <string>
 
-#include "game/world.h"
 #include "platform/text.h"
 #include "support/headless_fixture.h"
 #include "support/screen_script.h"
+#include "world/world.h"
 
 namespace trevlo {
 namespace {

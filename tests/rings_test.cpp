@@ -13,11 +13,11 @@
 
 #include "frame/effects.h"
 #include "frame/rings.h"
-#include "game/numeric.h"
-#include "game/world.h"
+#include "numeric/numeric.h"
 #include "platform/screen.h"
 #include "support/headless_fixture.h"
 #include "support/screen_probe.h"
+#include "world/world.h"
 
 namespace trevlo {
 namespace {

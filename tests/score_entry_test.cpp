@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "game/world.h"
 #include "platform/system.h"
 #include "shell/main.h"
 #include "shell/settings_file.h"
 #include "support/headless_fixture.h"
 #include "support/screen_script.h"
+#include "world/world.h"
 
 namespace trevlo {
 namespace {

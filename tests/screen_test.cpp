@@ -11,7 +11,7 @@
 #include <set>
 #include <vector>
 
-#include "game/numeric.h"
+#include "numeric/numeric.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "support/screen_probe.h"

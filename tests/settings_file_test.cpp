@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "game/world.h"
 #include "support/fresh_folder.h"
+#include "world/world.h"
 
 namespace trevlo {
 namespace {

@@ -1,10 +1,10 @@
 // The status line to the character and the three prompts at their places.
 #include <gtest/gtest.h>
 
-#include "game/status_line.h"
-#include "game/world.h"
+#include "frame/status_line.h"
 #include "platform/screen.h"
 #include "support/headless_fixture.h"
+#include "world/world.h"
 
 namespace trevlo {
 namespace {

@@ -3,12 +3,12 @@
 
 #include <vector>
 
-#include "game/world.h"
 #include "platform/random.h"
 #include "platform/screen.h"
 #include "support/headless_fixture.h"
 #include "support/scripted_random.h"
 #include "weather/weather.h"
+#include "world/world.h"
 
 namespace trevlo {
 namespace {

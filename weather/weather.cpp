@@ -1,10 +1,10 @@
 // Rain streaks and snow flakes: each drop erases its own last picture and draws anew.
 #include "weather/weather.h"
 
-#include "game/numeric.h"
-#include "game/world.h"
+#include "numeric/numeric.h"
 #include "platform/random.h"
 #include "platform/screen.h"
+#include "world/world.h"
 
 namespace trevlo {
 

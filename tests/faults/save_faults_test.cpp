@@ -24,9 +24,9 @@
 #include <thread>
 #include <vector>
 
-#include "game/world.h"
-#include "support/fresh_folder.h"
 #include "shell/settings_file.h"
+#include "support/fresh_folder.h"
+#include "world/world.h"
 
 namespace trevlo {
 namespace {

@@ -6,10 +6,10 @@
 #include <iterator>
 #include <optional>
 
-#include "game/world.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"
-#include "shell/running_screen.h"
+#include "world/running_screen.h"
+#include "world/world.h"
 
 namespace trevlo::soak {
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/numeric.h"
-#include "shell/running_screen.h"
+#include "numeric/numeric.h"
+#include "world/running_screen.h"
 
 namespace trevlo::soak {
 namespace {

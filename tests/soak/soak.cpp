@@ -22,17 +22,17 @@
 #include <string>
 #include <string_view>
 
-#include "game/world.h"
 #include "platform/headless_host.h"
 #include "platform/random.h"
 #include "platform/screen.h"
 #include "platform/system.h"
 #include "platform/text.h"
 #include "shell/main.h"
-#include "shell/running_screen.h"
 #include "shell/settings_file.h"
 #include "soak/keys.h"
 #include "soak/ranges.h"
+#include "world/running_screen.h"
+#include "world/world.h"
 
 namespace trevlo::soak {
 namespace {

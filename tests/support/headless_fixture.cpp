@@ -3,13 +3,13 @@
 
 #include <unistd.h>
 
-#include "game/world.h"
 #include "platform/font.h"
 #include "platform/random.h"
 #include "platform/system.h"
 #include "platform/text.h"
 #include "shell/main.h"
-#include "shell/running_screen.h"
+#include "world/running_screen.h"
+#include "world/world.h"
 
 namespace trevlo::testing {
 

@@ -1,7 +1,7 @@
 // Reading drawings back off the screen in tests (see screen_probe.h).
 #include "support/screen_probe.h"
 
-#include "game/world.h"
+#include "world/world.h"
 
 #include <algorithm>
 #include <cstdlib>

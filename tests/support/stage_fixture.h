@@ -2,11 +2,11 @@
 // random number the stage draws taken from a script.
 #pragma once
 
-#include "game/world.h"
 #include "platform/random.h"
 #include "platform/screen.h"
 #include "support/headless_fixture.h"
 #include "support/scripted_random.h"
+#include "world/world.h"
 
 namespace trevlo::testing {
 

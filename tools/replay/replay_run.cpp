@@ -10,16 +10,16 @@
 #include <cstring>
 #include <fstream>
 
-#include "game/world.h"
 #include "platform/headless_host.h"
 #include "platform/random.h"
 #include "platform/screen.h"
 #include "platform/system.h"
 #include "platform/text.h"
 #include "shell/main.h"
-#include "shell/running_screen.h"
 #include "tools/replay/png_writer.h"
 #include "tools/replay/state_trace.h"
+#include "world/running_screen.h"
+#include "world/world.h"
 
 namespace trevlo::replay {
 

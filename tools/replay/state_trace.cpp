@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "game/world.h"
+#include "world/world.h"
 
 namespace trevlo::replay {
 

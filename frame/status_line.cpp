@@ -1,10 +1,10 @@
 // DISPLAYTEXT: progress, points, energy and lives, and the start, continue and
 // game-over prompts.
-#include "game/status_line.h"
+#include "frame/status_line.h"
 
-#include "game/numeric.h"
-#include "game/world.h"
+#include "numeric/numeric.h"
 #include "platform/text.h"
+#include "world/world.h"
 
 namespace trevlo {
 

@@ -1,5 +1,5 @@
 // The one definition of the game's state, and its reset to program start.
-#include "game/world.h"
+#include "world/world.h"
 
 namespace trevlo {
 

@@ -1,6 +1,6 @@
 // The screen that runs now: set by the menu around each screen and by the game
 // around high-score entry.
-#include "shell/running_screen.h"
+#include "world/running_screen.h"
 
 namespace trevlo {
 

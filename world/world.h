@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "game/table.h"
 #include "platform/keyboard.h"
+#include "world/table.h"
 
 namespace trevlo {
 
