@@ -51,7 +51,7 @@ void HeadlessHost::pump_events() {
     }
 }
 
-void HeadlessHost::sleep_until_us(std::int64_t t) { now_us_ = std::max(now_us_, t); }
+void HeadlessHost::wait_until_us(std::int64_t t) { now_us_ = std::max(now_us_, t); }
 
 double HeadlessHost::seconds_since_midnight() {
     double s = start_clock_ + static_cast<double>(now_us_) / 1e6;

@@ -22,8 +22,9 @@ public:
     // Microseconds on a clock that never goes back, for pacing.
     virtual std::int64_t now_us() = 0;
 
-    // Sleep until now_us() reaches t (the caller keeps each sleep short).
-    virtual void sleep_until_us(std::int64_t t) = 0;
+    // Sleep until now_us() reaches t or an event arrives for pump_events(), whichever
+    // comes first. It may return early; the caller takes the events and waits again.
+    virtual void wait_until_us(std::int64_t t) = 0;
 
     // Local time as seconds since midnight.
     virtual double seconds_since_midnight() = 0;

@@ -392,7 +392,7 @@ std::int64_t SdlHost::now_us() {
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void SdlHost::sleep_until_us(std::int64_t t) {
+void SdlHost::wait_until_us(std::int64_t t) {
     using namespace std::chrono;
     std::this_thread::sleep_until(
         steady_clock::time_point(duration_cast<steady_clock::duration>(microseconds(t))));

@@ -24,7 +24,7 @@ class SdlHost final : public Host {
     void present(const ScreenBuffer& screen) override;
     void pump_events() override;
     std::int64_t now_us() override;
-    void sleep_until_us(std::int64_t t) override;
+    void wait_until_us(std::int64_t t) override;
     double seconds_since_midnight() override;
     [[noreturn]] void end_program() override;
 

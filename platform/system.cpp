@@ -27,7 +27,7 @@ void sleep_taking_events(std::int64_t t) {
         std::int64_t now = h.now_us();
         if (now >= t) return;
         std::int64_t wake = now + EVENT_SLICE_US;
-        h.sleep_until_us(wake < t ? wake : t);
+        h.wait_until_us(wake < t ? wake : t);
     }
 }
 } // namespace

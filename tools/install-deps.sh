@@ -30,4 +30,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 $run apt-get update -q || true
 # shellcheck disable=SC2086
-$run apt-get install -y -q --no-install-recommends $missing
+$run apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=900 $missing
