@@ -15,6 +15,9 @@
 
 namespace trevlo {
 
+// SIGINT and SIGTERM become the quick exit at the next pump of events.
+void install_termination_signal_handlers();
+
 class SdlHost final : public Host {
   public:
     // Opens the window, or gives nothing and the reason in `error`.
