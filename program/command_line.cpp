@@ -132,7 +132,10 @@ std::string usage_text() {
         "\nOptions:\n";
     for (const OptionRow& row : OPTION_TABLE) {
         std::string left = "  " + std::string(row.name);
-        if (!row.value_name.empty()) left += " " + std::string(row.value_name);
+        if (!row.value_name.empty()) {
+            left += ' ';
+            left += row.value_name;
+        }
         if (left.size() < 24)
             left.resize(24, ' ');
         else
@@ -140,7 +143,7 @@ std::string usage_text() {
         // A help of several lines goes on below, under its first line.
         std::string help(row.help);
         for (std::size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at))
-            help.replace(at, 1, "\n" + std::string(24, ' ')), at += 25;
+            help.insert(at + 1, 24, ' '), at += 25;
         text += left + help + "\n";
     }
     text += "\nKeys beyond the game's own: F12 saves and ends at once, Alt+Enter switches\n"

@@ -119,7 +119,9 @@ class Reader {
         if (kind == "key") return take_key(rest, error);
         if (kind == "quit") return take_quit(rest, error);
         if (kind == "end") return take_end(rest, error);
-        return fail(error, "\"" + std::string(kind) + "\" is no line of a recording");
+        std::string why = "\"";
+        why += kind;
+        return fail(error, why + "\" is no line of a recording");
     }
 
     bool ended() const { return ended_; }

@@ -3,6 +3,7 @@
 #include "tools/replay/recording_hosts.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/system.h"
@@ -112,6 +113,7 @@ bool RecordingHost::finish() {
 void RecordingHost::end_program() {
     finish();
     inner_.end_program();
+    std::abort(); // a host's end_program never returns
 }
 
 PlaybackHost::PlaybackHost(Host& inner, const Recording& recording, bool window)
@@ -175,6 +177,7 @@ double PlaybackHost::seconds_since_midnight() {
 void PlaybackHost::end_program() {
     if (before_end) before_end();
     inner_.end_program();
+    std::abort();
 }
 
 } // namespace trevlo::replay

@@ -1,0 +1,140 @@
+# The pause while the window does not have the keyboard, under a window manager
+# (openbox): a running game makes no progress while another window has the focus,
+# goes on when it is back; the close button, SIGTERM and F12 still end it with the
+# save; --no-focus-pause plays on; a window that never had the focus never pauses.
+# Usage: bash tests/e2e/focus_e2e.sh BUILD_DIR
+
+# shellcheck source=tests/e2e/lib.sh
+. "$(dirname "$0")/lib.sh" "$1"
+
+WHITE=15
+COVERED=6
+OTHER_PID=""
+
+start_window_manager() {
+    command -v openbox >/dev/null 2>&1 || fail "openbox is missing (tools/install-deps.sh test installs it)"
+    openbox --sm-disable >"$E2E_WORK/openbox.$BASHPID.log" 2>&1 &
+    local i
+    for i in $(seq 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        sleep 0.1
+    done
+    fail "openbox did not start: $(cat "$E2E_WORK/openbox.$BASHPID.log")"
+}
+
+# Another program's window takes the keyboard, as a player switching away does.
+focus_another_window() {
+    xmessage -name other "another program" &
+    OTHER_PID=$!
+    local other="" i
+    for i in $(seq 50); do
+        other=$(xdotool search --name '^other$' 2>/dev/null | head -n 1)
+        [ -n "$other" ] && break
+        sleep 0.1
+    done
+    [ -n "$other" ] || fail "the other window did not show"
+    xdotool windowactivate --sync "$other" >/dev/null 2>&1 || fail "could not focus the other window"
+    sleep 0.3
+}
+
+focus_the_game() {
+    xdotool windowactivate --sync "$WINDOW" >/dev/null 2>&1 || fail "could not focus the game"
+}
+
+polls_traced() { wc -l <"$GAME_DIR/state.jsonl"; }
+
+# The status line's text (row 1) in a screenshot.
+status_line() {
+    local shot
+    shot=$(screenshot status) || return 1
+    convert "$shot" -crop 640x16+0+0 +repage ppm:- 2>/dev/null | md5sum
+}
+
+start_a_running_game() {
+    start_display 1024x768
+    start_window_manager
+    GAME_DIR=$(mktemp -d "$E2E_WORK/game.XXXXXX")
+    GAME_ARGS=(--state "$GAME_DIR/state.jsonl" "$@")
+    start_game_in "$GAME_DIR"
+    focus_the_game
+    expect_text 11 29 $WHITE "-> Play Game  "
+    press Return
+    expect_text 10 28 $WHITE "< Press [Space] to Start >" $COVERED
+    press space Right
+    sleep 1
+}
+
+a_game_without_the_focus_stands_still() {
+    start_a_running_game
+    focus_another_window
+    local polls_before status_before
+    polls_before=$(polls_traced)
+    status_before=$(status_line)
+    sleep 2
+    [ "$(polls_traced)" -eq "$polls_before" ] ||
+        fail "the game went on for $(($(polls_traced) - polls_before)) polls without the focus"
+    [ "$(status_line)" = "$status_before" ] || fail "the status line changed without the focus"
+    note "no poll and the same status line for two seconds without the focus"
+    focus_the_game
+    sleep 1
+    [ "$(polls_traced)" -gt $((polls_before + 20)) ] ||
+        fail "the game did not go on with the focus back ($(polls_traced) polls, $polls_before before)"
+    note "it goes on with the focus back: $(($(polls_traced) - polls_before)) polls in a second"
+    # F12 while another window has the keyboard: sent to the game's window itself.
+    focus_another_window
+    xdotool key --window "$WINDOW" F12 || fail "xdotool could not send F12"
+    expect_exit 0 3
+    expect_valid_settings_file
+}
+
+closing_or_a_signal_without_the_focus_saves() {
+    start_a_running_game
+    focus_another_window
+    send_close_request || fail "could not ask the window to close"
+    expect_exit 0 3
+    expect_valid_settings_file
+    rm -f "$GAME_DIR/trevlo3.txt"
+    start_a_running_game
+    focus_another_window
+    kill -TERM "$GAME_PID"
+    expect_exit 0 3
+    expect_valid_settings_file
+}
+
+no_focus_pause_plays_on() {
+    start_a_running_game --no-focus-pause
+    focus_another_window
+    local polls_before
+    polls_before=$(polls_traced)
+    sleep 1
+    [ "$(polls_traced)" -gt $((polls_before + 20)) ] || fail "--no-focus-pause still paused"
+    note "$(($(polls_traced) - polls_before)) polls in a second without the focus"
+    send_close_request
+    expect_exit 0 3
+}
+
+a_window_that_never_had_the_focus_plays() {
+    # No window manager, and nobody gives the window the keyboard.
+    start_display 1024x768
+    GAME_DIR=$(mktemp -d "$E2E_WORK/game.XXXXXX")
+    GAME_ARGS=(--state "$GAME_DIR/state.jsonl")
+    (cd "$GAME_DIR" && exec env SDL_VIDEODRIVER=x11 XDG_CONFIG_HOME="$GAME_DIR.config" \
+        "$GAME" "${GAME_ARGS[@]}") >"$GAME_DIR.stdout" 2>"$GAME_DIR.stderr" &
+    GAME_PID=$!
+    WINDOW=$(timeout 10 xdotool search --sync --name "^$TITLE\$" 2>/dev/null | head -n 1)
+    [ -n "$WINDOW" ] || fail "no window"
+    sleep 1
+    local polls_before
+    polls_before=$(polls_traced)
+    sleep 1
+    [ "$(polls_traced)" -gt $((polls_before + 20)) ] || fail "a window that never had the focus paused"
+    note "$(($(polls_traced) - polls_before)) polls in a second"
+    send_close_request
+    expect_exit 0 3
+}
+
+run_scenario "a game without the focus stands still" a_game_without_the_focus_stands_still
+run_scenario "closing or a signal without the focus saves" closing_or_a_signal_without_the_focus_saves
+run_scenario "--no-focus-pause plays on" no_focus_pause_plays_on
+run_scenario "a window that never had the focus plays" a_window_that_never_had_the_focus_plays
+e2e_summary
