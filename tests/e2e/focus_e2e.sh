@@ -11,17 +11,6 @@ WHITE=15
 COVERED=6
 OTHER_PID=""
 
-start_window_manager() {
-    command -v openbox >/dev/null 2>&1 || fail "openbox is missing (tools/install-deps.sh test installs it)"
-    openbox --sm-disable >"$E2E_WORK/openbox.$BASHPID.log" 2>&1 &
-    local i
-    for i in $(seq 50); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
-        sleep 0.1
-    done
-    fail "openbox did not start: $(cat "$E2E_WORK/openbox.$BASHPID.log")"
-}
-
 # Another program's window takes the keyboard, as a player switching away does.
 focus_another_window() {
     xmessage -name other "another program" &
@@ -39,6 +28,52 @@ focus_another_window() {
 
 focus_the_game() {
     xdotool windowactivate --sync "$WINDOW" >/dev/null 2>&1 || fail "could not focus the game"
+}
+
+# send_f12_to_the_game: a press and release of F12 sent to the game's window itself
+# (XSendEvent), while another window has the keyboard.
+send_f12_to_the_game() {
+    python3 - "$WINDOW" <<'PYTHON'
+import ctypes, sys
+
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+
+
+class XKeyEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("root", ctypes.c_ulong),
+                ("subwindow", ctypes.c_ulong), ("time", ctypes.c_ulong), ("x", ctypes.c_int),
+                ("y", ctypes.c_int), ("x_root", ctypes.c_int), ("y_root", ctypes.c_int),
+                ("state", ctypes.c_uint), ("keycode", ctypes.c_uint), ("same_screen", ctypes.c_int)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xkey", XKeyEvent), ("pad", ctypes.c_long * 24)]
+
+
+x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                           ctypes.POINTER(XEvent)]
+x11.XFlush.argtypes = [ctypes.c_void_p]
+display = x11.XOpenDisplay(None)
+if not display:
+    sys.exit("cannot open the display")
+window = int(sys.argv[1])
+for kind, mask in ((2, 1), (3, 2)):  # KeyPress, KeyRelease and their masks
+    event = XEvent()
+    event.xkey.type = kind
+    event.xkey.window = window
+    event.xkey.root = x11.XDefaultRootWindow(display)
+    event.xkey.keycode = x11.XKeysymToKeycode(display, 0xFFC9)  # XK_F12
+    event.xkey.same_screen = 1
+    if not x11.XSendEvent(display, window, 1, mask, ctypes.byref(event)):
+        sys.exit("XSendEvent failed")
+x11.XFlush(display)
+PYTHON
 }
 
 polls_traced() { wc -l <"$GAME_DIR/state.jsonl"; }
@@ -82,7 +117,7 @@ a_game_without_the_focus_stands_still() {
     note "it goes on with the focus back: $(($(polls_traced) - polls_before)) polls in a second"
     # F12 while another window has the keyboard: sent to the game's window itself.
     focus_another_window
-    xdotool key --window "$WINDOW" F12 || fail "xdotool could not send F12"
+    send_f12_to_the_game || fail "could not send F12 to the game's window"
     expect_exit 0 3
     expect_valid_settings_file
 }

@@ -148,6 +148,19 @@ start_game_in() {
         note "could not confirm the keyboard focus; keys may still arrive"
 }
 
+# A small window manager (openbox) on the display, for the tests that need one:
+# the keyboard focus moving between windows, a fullscreen window.
+start_window_manager() {
+    command -v openbox >/dev/null 2>&1 || fail "openbox is missing (tools/install-deps.sh test installs it)"
+    openbox --sm-disable >"$E2E_WORK/openbox.$BASHPID.log" 2>&1 &
+    local i
+    for i in $(seq 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        sleep 0.1
+    done
+    fail "openbox did not start: $(cat "$E2E_WORK/openbox.$BASHPID.log")"
+}
+
 # press KEY...: keys as xdotool names them (Down, Escape, F12, alt+Return).
 press() {
     xdotool key --delay 60 "$@" || fail "xdotool could not send: $*"

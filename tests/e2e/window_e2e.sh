@@ -69,8 +69,9 @@ printscreen_writes_the_menu_as_indices() {
     local out
     out=$(png_to_ppm "$dir/trevlo3-0002.png" "$dir/shot.ppm") || fail "the PNG is not right: $out"
     note "$out"
-    "$CHECK" "$dir/shot.ppm" 9 29 $WHITE "$TITLE" >/dev/null || fail "the title is not in the PNG"
-    "$CHECK" "$dir/shot.ppm" 11 29 $WHITE "-> Play Game  " >/dev/null ||
+    # Rain drawn after the texts may nick a few of their cells.
+    "$CHECK" "$dir/shot.ppm" 9 29 $WHITE "$TITLE" 3 >/dev/null || fail "the title is not in the PNG"
+    "$CHECK" "$dir/shot.ppm" 11 29 $WHITE "-> Play Game  " 3 >/dev/null ||
         fail "the menu's selector is not in the PNG"
     press Print
     for i in $(seq 30); do
@@ -117,9 +118,19 @@ a_resized_window_comes_back_at_that_size() {
     expect_exit 0 3
     grep -qx "fullscreen yes" "$GAME_CONFIG/trevlo3/window.conf" ||
         fail "--window was remembered: $(cat "$GAME_CONFIG/trevlo3/window.conf")"
+    grep -qx "width 800" "$GAME_CONFIG/trevlo3/window.conf" ||
+        fail "the size was lost: $(cat "$GAME_CONFIG/trevlo3/window.conf")"
+
+    # Only a window manager shows a window fullscreen.
+    start_window_manager
     GAME_ARGS=()
     start_game
     expect_window_size 1280 1024
+    press F12
+    expect_exit 0 3
+    GAME_ARGS=(--window)
+    start_game
+    expect_window_size 800 600
     press F12
     expect_exit 0 3
 }
