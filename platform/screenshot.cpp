@@ -93,7 +93,8 @@ std::string indexed_png(const ScreenBuffer& screen) {
     std::string header;
     put_u32(header, SCREEN_WIDTH);
     put_u32(header, SCREEN_HEIGHT);
-    header += std::string("\x04\x03\x00\x00\x00", 5); // 4 bits, palette, deflate, no filter, no interlace
+    header +=
+        std::string("\x04\x03\x00\x00\x00", 5); // 4 bits, palette, deflate, no filter, no interlace
     put_chunk(png, "IHDR", header);
     std::string palette;
     for (const Rgb& c : PALETTE) {

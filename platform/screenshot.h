@@ -16,7 +16,6 @@ std::string indexed_png(const ScreenBuffer& screen);
 // Writes the picture into the folder open as `folder` (a descriptor, or AT_FDCWD)
 // under the first name trevlo3-NNNN.png that does not exist yet; an existing file
 // is never overwritten. Gives the name, or false and the reason in `error`.
-bool save_screenshot(int folder, const ScreenBuffer& screen, std::string& name,
-                     std::string& error);
+bool save_screenshot(int folder, const ScreenBuffer& screen, std::string& name, std::string& error);
 
 } // namespace trevlo

@@ -110,28 +110,28 @@ void SdlHost::handle(const SDL_Event& event) {
 }
 
 void SdlHost::handle_window_event(const SDL_WindowEvent& window) {
-        switch (window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            had_focus_ = has_focus_ = true;
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            has_focus_ = false;
-            break;
-        case SDL_WINDOWEVENT_CLOSE:
-            request_quick_exit();
-            break;
-        // A long pause presents nothing: show the picture again at once.
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            framed_surface_ = nullptr; // SDL makes the window's pixels anew
-            show_last_picture();
-            break;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_RESTORED:
-            show_last_picture();
-            break;
-        default:
-            break;
-        }
+    switch (window.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        had_focus_ = has_focus_ = true;
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        has_focus_ = false;
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        request_quick_exit();
+        break;
+    // A long pause presents nothing: show the picture again at once.
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        framed_surface_ = nullptr; // SDL makes the window's pixels anew
+        show_last_picture();
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+        show_last_picture();
+        break;
+    default:
+        break;
+    }
 }
 
 void SdlHost::handle_key_down(const SDL_KeyboardEvent& press) {

@@ -17,21 +17,30 @@ constexpr int STICK_PUSHED = 16384, STICK_RELEASED = 10923;
 
 std::optional<KeyText> button_key(std::uint8_t button) {
     switch (button) {
-    case SDL_CONTROLLER_BUTTON_A: return KeyText::character(ch::SPACE);
+    case SDL_CONTROLLER_BUTTON_A:
+        return KeyText::character(ch::SPACE);
     case SDL_CONTROLLER_BUTTON_B:
-    case SDL_CONTROLLER_BUTTON_BACK: return KeyText::character(ch::ESC);
-    case SDL_CONTROLLER_BUTTON_START: return KeyText::character(ch::ENTER);
-    default: return std::nullopt;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return KeyText::character(ch::ESC);
+    case SDL_CONTROLLER_BUTTON_START:
+        return KeyText::character(ch::ENTER);
+    default:
+        return std::nullopt;
     }
 }
 
 int pad_direction(std::uint8_t button) {
     switch (button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return UP;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return DOWN;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return LEFT;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return RIGHT;
-    default: return -1;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return UP;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return DOWN;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return LEFT;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return RIGHT;
+    default:
+        return -1;
     }
 }
 

@@ -47,15 +47,14 @@ const std::array OPTION_TABLE = {
     OptionRow{"--help", "", "show this help and exit",
               [](CommandLine& c, std::string_view, std::string&) { return c.show_help = true; }},
     OptionRow{"--version", "", "show the version and exit",
-              [](CommandLine& c, std::string_view, std::string&) {
-                  return c.show_version = true;
-              }},
+              [](CommandLine& c, std::string_view, std::string&) { return c.show_version = true; }},
     OptionRow{"--fullscreen", "", "start fullscreen this time (Alt+Enter switches)",
               [](CommandLine& c, std::string_view, std::string& e) {
                   return set_fullscreen(c, true, e);
               }},
-    OptionRow{"--window", "", "start in a window this time (the size and fullscreen are\n"
-                              "remembered in $XDG_CONFIG_HOME/trevlo3/window.conf)",
+    OptionRow{"--window", "",
+              "start in a window this time (the size and fullscreen are\n"
+              "remembered in $XDG_CONFIG_HOME/trevlo3/window.conf)",
               [](CommandLine& c, std::string_view, std::string& e) {
                   return set_fullscreen(c, false, e);
               }},
@@ -68,14 +67,16 @@ const std::array OPTION_TABLE = {
               [](CommandLine& c, std::string_view v, std::string& e) {
                   return set_once(c.record_file, v, "--record", e);
               }},
-    OptionRow{"--play", "FILE", "play back the run recorded in FILE (keys are ignored; F12,\n"
-                                "Esc twice or closing the window stop it; trevlo3.txt is not\n"
-                                "touched)",
+    OptionRow{"--play", "FILE",
+              "play back the run recorded in FILE (keys are ignored; F12,\n"
+              "Esc twice or closing the window stop it; trevlo3.txt is not\n"
+              "touched)",
               [](CommandLine& c, std::string_view v, std::string& e) {
                   return set_once(c.play_file, v, "--play", e);
               }},
-    OptionRow{"--state", "FILE", "write the game's state at every key poll into FILE, one\n"
-                                 "JSON object a line (as trevlo3-replay --state does)",
+    OptionRow{"--state", "FILE",
+              "write the game's state at every key poll into FILE, one\n"
+              "JSON object a line (as trevlo3-replay --state does)",
               [](CommandLine& c, std::string_view v, std::string& e) {
                   return set_once(c.state_file, v, "--state", e);
               }},

@@ -31,8 +31,8 @@ class PlaybackFolder {
 
     bool enter(const Recording& recording, std::string& error) {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") +
-                              "/trevlo3-play.XXXXXX";
+        std::string pattern =
+            std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/trevlo3-play.XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
             error = "cannot make a folder for the playback: " + std::string(std::strerror(errno));
             return false;

@@ -107,16 +107,21 @@ TEST_P(RecordingTest, PlaysBackToTheSameTraceAndFile) {
 const std::vector<std::pair<std::int64_t, const char*>> GAME_KEYS = {
     {1, "Enter"}, {3, "Space"}, {40, "Right"}, {70, "Up"}, {71, "Up"}};
 
-INSTANTIATE_TEST_SUITE_P(
-    Ends, RecordingTest,
-    ::testing::Values(
-        RunCase{"QuitFromTheMenu", {{2, "Esc"}, {3, "Esc"}}},
-        RunCase{"F12InsideAPoll", GAME_KEYS, 90},
-        RunCase{"F12InAPause", GAME_KEYS, 0, 1'600'123},
-        RunCase{"AGameGivenUpThenQuit",
-                {{1, "Enter"}, {3, "Space"}, {30, "Esc"}, {31, "Esc"}, {80, "Esc"}, {200, "Esc"},
-                 {201, "Esc"}}}),
-    [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ends, RecordingTest,
+                         ::testing::Values(RunCase{"QuitFromTheMenu", {{2, "Esc"}, {3, "Esc"}}},
+                                           RunCase{"F12InsideAPoll", GAME_KEYS, 90},
+                                           RunCase{"F12InAPause", GAME_KEYS, 0, 1'600'123},
+                                           RunCase{"AGameGivenUpThenQuit",
+                                                   {{1, "Enter"},
+                                                    {3, "Space"},
+                                                    {30, "Esc"},
+                                                    {31, "Esc"},
+                                                    {80, "Esc"},
+                                                    {200, "Esc"},
+                                                    {201, "Esc"}}}),
+                         [](const ::testing::TestParamInfo<RunCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(RecordingTextTest, EveryKeyHasANameThatReadsBack) {
     for (const KeyText key :
@@ -126,8 +131,8 @@ TEST(RecordingTextTest, EveryKeyHasANameThatReadsBack) {
         const std::string line = replay::key_line(5, key);
         Recording r;
         std::string error;
-        ASSERT_TRUE(replay::parse_recording("trevlo3 recording 1\nsettings none\n" + line + "end 5\n",
-                                            r, error))
+        ASSERT_TRUE(replay::parse_recording(
+            "trevlo3 recording 1\nsettings none\n" + line + "end 5\n", r, error))
             << line << error;
         ASSERT_EQ(r.keys.size(), 1u);
         EXPECT_EQ(r.keys[0].key, key) << line;
@@ -195,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
         Damaged{"ClockEmpty", HEAD + "clock\nend 0\n", "no clock reading"},
         Damaged{"KeyWithoutPoll", HEAD + "key Enter\nend 0\n", "\"key POLL NAME\""},
         Damaged{"KeyPollZero", HEAD + "key 0 Enter\nend 0\n", "\"key POLL NAME\""},
-        Damaged{"KeyPollHuge", HEAD + "key 99999999999999999999 Enter\nend 0\n", "\"key POLL NAME\""},
+        Damaged{"KeyPollHuge", HEAD + "key 99999999999999999999 Enter\nend 0\n",
+                "\"key POLL NAME\""},
         Damaged{"KeysGoBack", HEAD + "key 5 Enter\nkey 5 Esc\nend 9\n", "line 4: key poll numbers"},
         Damaged{"UnknownKey", HEAD + "key 5 Return\nend 9\n", "unknown key \"Return\""},
         Damaged{"KeyCodeTooBig", HEAD + "key 5 Char+256\nend 9\n", "unknown key"},

@@ -1,8 +1,8 @@
 // Screenshots: our PNG, read back with libpng, is indexed and holds the picture's
 // colour indices with the game's palette; saving takes the first free name and never
 // overwrites a file.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -37,8 +37,7 @@ TEST(ScreenshotTest, ThePngHoldsTheIndicesAndThePalette) {
     const std::string png = indexed_png(picture);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_memory(&image, png.data(), png.size()))
-        << image.message;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&image, png.data(), png.size())) << image.message;
     EXPECT_EQ(image.width, 640u);
     EXPECT_EQ(image.height, 480u);
     EXPECT_NE(image.format & PNG_FORMAT_FLAG_COLORMAP, 0u) << "not an indexed PNG";

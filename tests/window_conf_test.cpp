@@ -32,10 +32,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Read{"Written", "# c\nwidth 900\nheight 700\nfullscreen no\n", 900, 700, false},
         Read{"Fullscreen", "width 800\nheight 600\nfullscreen yes\n", 800, 600, true},
-        Read{"CrLfAndBlanks", "  width   1024 \r\nheight\t768\r\n\r\nfullscreen yes\r\n", 1024,
-             768, true},
-        Read{"Empty", "", 0, 0, false},
-        Read{"WidthAlone", "width 900\n", 0, 0, false},
+        Read{"CrLfAndBlanks", "  width   1024 \r\nheight\t768\r\n\r\nfullscreen yes\r\n", 1024, 768,
+             true},
+        Read{"Empty", "", 0, 0, false}, Read{"WidthAlone", "width 900\n", 0, 0, false},
         Read{"NotANumber", "width wide\nheight 700\n", 0, 0, false},
         Read{"Negative", "width -900\nheight 700\nfullscreen yes\n", 0, 0, true},
         Read{"Huge", "width 99999999999\nheight 700\n", 0, 0, false},
@@ -108,7 +107,8 @@ class WindowConfFileTest : public ::testing::Test {
 };
 
 TEST_F(WindowConfFileTest, WritingMakesTheFoldersAndReadsBack) {
-    const std::string path = (std::filesystem::current_path() / "config/trevlo3/window.conf").string();
+    const std::string path =
+        (std::filesystem::current_path() / "config/trevlo3/window.conf").string();
     std::string error;
     ASSERT_TRUE(write_window_conf(path, {900, 700, true}, error)) << error;
     const WindowChoice back = read_window_conf(path);

@@ -16,10 +16,18 @@
 namespace trevlo {
 namespace {
 
-KeyText space() { return KeyText::character(ch::SPACE); }
-KeyText esc() { return KeyText::character(ch::ESC); }
-KeyText enter() { return KeyText::character(ch::ENTER); }
-KeyText arrow(std::uint8_t code) { return KeyText::scan_code(code); }
+KeyText space() {
+    return KeyText::character(ch::SPACE);
+}
+KeyText esc() {
+    return KeyText::character(ch::ESC);
+}
+KeyText enter() {
+    return KeyText::character(ch::ENTER);
+}
+KeyText arrow(std::uint8_t code) {
+    return KeyText::scan_code(code);
+}
 
 class GamepadTest : public testing::Test {
   protected:
@@ -104,11 +112,12 @@ TEST_F(GamepadTest, ButtonsDpadAndStickGiveTheKeysInOrder) {
     add(move_stick(SDL_CONTROLLER_AXIS_LEFTY, 32767));
     add(move_stick(SDL_CONTROLLER_AXIS_LEFTY, 0));
     add(move_stick(SDL_CONTROLLER_AXIS_RIGHTX, 32767)); // the right stick does nothing
-    const std::vector<KeyText> expected = {
-        space(),           esc(),              enter(),
-        esc(),             arrow(scan::UP),    arrow(scan::DOWN),
-        arrow(scan::LEFT), arrow(scan::RIGHT), arrow(scan::LEFT),
-        arrow(scan::RIGHT), arrow(scan::UP),   arrow(scan::DOWN)};
+    const std::vector<KeyText> expected = {space(),           esc(),
+                                           enter(),           esc(),
+                                           arrow(scan::UP),   arrow(scan::DOWN),
+                                           arrow(scan::LEFT), arrow(scan::RIGHT),
+                                           arrow(scan::LEFT), arrow(scan::RIGHT),
+                                           arrow(scan::UP),   arrow(scan::DOWN)};
     EXPECT_EQ(got, expected);
 }
 

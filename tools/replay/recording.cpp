@@ -65,10 +65,18 @@ std::optional<std::string> unescaped(std::string_view text) {
         }
         if (++i == text.size()) return std::nullopt;
         switch (text[i]) {
-        case '\\': out += '\\'; break;
-        case '"': out += '"'; break;
-        case 'r': out += '\r'; break;
-        case 'n': out += '\n'; break;
+        case '\\':
+            out += '\\';
+            break;
+        case '"':
+            out += '"';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 'n':
+            out += '\n';
+            break;
         case 'x': {
             if (i + 2 >= text.size()) return std::nullopt;
             const int high = hex_digit(text[i + 1]), low = hex_digit(text[i + 2]);
@@ -77,14 +85,14 @@ std::optional<std::string> unescaped(std::string_view text) {
             i += 2;
             break;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
         }
     }
     return out;
 }
 
-template <class Number>
-bool whole_number(std::string_view s, Number& out) {
+template <class Number> bool whole_number(std::string_view s, Number& out) {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return !s.empty() && ec == std::errc() && end == s.data() + s.size();
 }
@@ -147,8 +155,8 @@ class Reader {
         errno = 0;
         const double seconds = std::strtod(text.c_str(), &end);
         // A day, and a leap second.
-        if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(seconds) ||
-            seconds < 0 || seconds >= 86401)
+        if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(seconds) || seconds < 0 ||
+            seconds >= 86401)
             return fail(error, "\"" + text + "\" is no clock reading (seconds since midnight)");
         out_.clocks.push_back(seconds);
         return true;
@@ -199,10 +207,13 @@ class Reader {
 
 std::string recording_header(const std::optional<std::string>& settings) {
     std::string out(HEADER);
-    out += "\n# A run of Trevlo 3, to play back with trevlo3 --play FILE or trevlo3-replay --play FILE.\n"
-           "# settings: the trevlo3.txt it began with. clock: the clock's readings in seconds since\n"
-           "# midnight, in order; the first seeds the random numbers. key POLL NAME: the key that key\n"
-           "# poll POLL returned. quit: F12, the close button or a signal. end: the polls it made.\n";
+    out +=
+        "\n# A run of Trevlo 3, to play back with trevlo3 --play FILE or trevlo3-replay --play "
+        "FILE.\n"
+        "# settings: the trevlo3.txt it began with. clock: the clock's readings in seconds since\n"
+        "# midnight, in order; the first seeds the random numbers. key POLL NAME: the key that "
+        "key\n"
+        "# poll POLL returned. quit: F12, the close button or a signal. end: the polls it made.\n";
     out += "settings " + (settings ? escaped(*settings) : std::string("none")) + "\n";
     return out;
 }
@@ -222,7 +233,9 @@ std::string quit_line(const RecordedQuit& quit) {
     return "quit " + std::to_string(quit.polls) + (quit.shown ? " shown" : "") + "\n";
 }
 
-std::string end_line(std::int64_t polls) { return "end " + std::to_string(polls) + "\n"; }
+std::string end_line(std::int64_t polls) {
+    return "end " + std::to_string(polls) + "\n";
+}
 
 bool parse_recording(std::string_view text, Recording& out, std::string& error) {
     out = Recording{};
@@ -230,7 +243,8 @@ bool parse_recording(std::string_view text, Recording& out, std::string& error) 
     std::string_view first = text.substr(0, first_end);
     if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
     if (first != HEADER) {
-        error = "not a recording of trevlo3 (its first line is not \"" + std::string(HEADER) + "\")";
+        error =
+            "not a recording of trevlo3 (its first line is not \"" + std::string(HEADER) + "\")";
         return false;
     }
     Reader reader(out);
