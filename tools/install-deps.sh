@@ -14,9 +14,10 @@ if [ "${1:-test}" != play ]; then
     want="$want dpkg-dev file"
 fi
 if [ "${1:-test}" = test ]; then
-    # Checking the package: lintian, the desktop entry and metainfo validators, and
-    # rsvg-convert for remaking the icons (dist/icons/make-icons.sh).
-    want="$want lintian desktop-file-utils appstream librsvg2-bin"
+    # Checking the package: lintian, the desktop entry and metainfo validators, gio to
+    # start the game as a desktop menu does, and rsvg-convert for remaking the icons
+    # (dist/icons/make-icons.sh).
+    want="$want lintian desktop-file-utils appstream libglib2.0-bin librsvg2-bin"
     want="$want libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils python3"
     # libFuzzer and its sanitizer runtimes, for the fuzz targets.
     want="$want clang libclang-rt-14-dev"
