@@ -68,6 +68,12 @@ the_package_holds_a_debian_game() {
     [ "$(basename "$DEB")" = "trevlo3_${VERSION}_amd64.deb" ] || fail "the file is named $(basename "$DEB")"
     case $VERSION in *-1) ;; *) fail "version $VERSION has no Debian revision" ;; esac
     [ "$(dpkg-deb --field "$DEB" Section)" = games ] || fail "section is not games"
+    # The newest entries of the changelog and of the metainfo's releases are this one.
+    local logged released
+    logged=$(zcat "$UNPACKED/usr/share/doc/trevlo3/changelog.Debian.gz" | head -n 1 | sed 's/^trevlo3 (\([^)]*\)).*/\1/')
+    [ "$logged" = "$VERSION" ] || fail "changelog.Debian starts with $logged, not $VERSION"
+    released=$(grep -o '<release version="[^"]*"' "$UNPACKED/usr/share/metainfo/$APP_ID.metainfo.xml" | head -n 1 | cut -d'"' -f2)
+    [ "$released-1" = "$VERSION" ] || fail "the metainfo's newest release is $released, not ${VERSION%-1}"
 
     # Exactly the libraries the game links, as dpkg-shlibdeps names them.
     local depends
