@@ -1,3 +1,4 @@
+#!/bin/bash
 # The Debian package: what lintian and the desktop's validators say of it, what it
 # holds, and the installed game started the way a desktop menu starts it (gio launch
 # of its desktop entry, from /, as a player who may not write there, with a fresh
@@ -233,7 +234,8 @@ menu_start_keeps_the_file_in_the_data_folder() {
     GAME_DIR=$home/.local/share/trevlo3
     expect_text 9 29 $WHITE "$TITLE"
     expect_settings_file default_settings_file 257
-    [ "$(stat -c %a "$home/.local/share")" = 700 ] || fail "~/.local/share was made with mode $(stat -c %a "$home/.local/share"), not 700"
+    [ "$(stat -c %a "$home/.local/share")" = 700 ] ||
+        fail "HOME/.local/share was made with mode $(stat -c %a "$home/.local/share"), not 700"
     press Down Down Return
     expect_text 9 29 $WHITE "Trevlo 3: Options"
     expect_text 11 29 $WHITE "Speed: -2000     "
@@ -303,51 +305,51 @@ terminal_start_keeps_the_file_here() {
 expect_cannot_save_lines() {
     local lines
     lines=$(grep -c '^trevlo3: cannot save .*: Permission denied$' "$RUN_LOG.stderr")
-    [ "$lines" -eq "$1" ] && [ "$(wc -l <"$RUN_LOG.stderr")" -eq "$1" ] ||
+    if [ "$lines" -ne "$1" ] || [ "$(wc -l <"$RUN_LOG.stderr")" -ne "$1" ]; then
         fail "expected $1 line(s) \"trevlo3: cannot save FILE: Permission denied\" on stderr, saw: $(cat "$RUN_LOG.stderr")"
+    fi
     note "stderr: $(head -n 1 "$RUN_LOG.stderr")"
+}
+
+# start_in_unwritable_folder [GENERATOR]: a fresh home whose data folder holds the
+# file GENERATOR prints (none without one) and may not be written by the player; the
+# menu's command started there, its title seen. FOLDER is that folder.
+start_in_unwritable_folder() {
+    start_display 1024x768
+    local home
+    home=$(new_home)
+    FOLDER=$home/.local/share/trevlo3
+    mkdir -p "$FOLDER"
+    [ -z "${1:-}" ] || "$1" >"$FOLDER/trevlo3.txt"
+    chown -R "$PLAYER:$PLAYER_GROUP" "$home/.local"
+    chmod 555 "$FOLDER"
+    start_menu_command "$home"
+    expect_text 9 29 $WHITE "$TITLE"
 }
 
 # The data folder holds last time's file but may no longer be written: the game
 # plays, ends quietly at F12 with status 0, says on stderr that it could not save,
 # and the old file is untouched.
 a_save_that_cannot_happen_says_so() {
-    start_display 1024x768
-    local home folder
-    home=$(new_home)
-    folder=$home/.local/share/trevlo3
-    mkdir -p "$folder"
-    settings_file_after_slower >"$folder/trevlo3.txt"
-    cp -p "$folder/trevlo3.txt" "$E2E_WORK/before.txt"
-    chown -R "$PLAYER:$PLAYER_GROUP" "$home/.local"
-    chmod 555 "$folder"
-    start_menu_command "$home"
-    expect_text 9 29 $WHITE "$TITLE"
+    start_in_unwritable_folder settings_file_after_slower
+    cp -p "$FOLDER/trevlo3.txt" "$E2E_WORK/before.txt"
     press F12
     expect_menu_command_exit 0 3
     expect_cannot_save_lines 1
-    cmp -s "$E2E_WORK/before.txt" "$folder/trevlo3.txt" || fail "the old file changed"
-    [ "$(stat -c %Y "$folder/trevlo3.txt")" = "$(stat -c %Y "$E2E_WORK/before.txt")" ] || fail "the old file was touched"
-    [ "$(ls -A "$folder")" = trevlo3.txt ] || fail "the folder holds: $(ls -A "$folder")"
+    cmp -s "$E2E_WORK/before.txt" "$FOLDER/trevlo3.txt" || fail "the old file changed"
+    [ "$(stat -c %Y "$FOLDER/trevlo3.txt")" = "$(stat -c %Y "$E2E_WORK/before.txt")" ] || fail "the old file was touched"
+    [ "$(ls -A "$FOLDER")" = trevlo3.txt ] || fail "the folder holds: $(ls -A "$FOLDER")"
 }
 
 # An empty data folder that may not be written: the defaults cannot be written at
 # start-up and the save cannot happen at F12; each says so once.
 defaults_that_cannot_be_written_say_so() {
-    start_display 1024x768
-    local home folder
-    home=$(new_home)
-    folder=$home/.local/share/trevlo3
-    mkdir -p "$folder"
-    chown -R "$PLAYER:$PLAYER_GROUP" "$home/.local"
-    chmod 555 "$folder"
-    start_menu_command "$home"
-    expect_text 9 29 $WHITE "$TITLE"
+    start_in_unwritable_folder
     expect_cannot_save_lines 1
     press F12
     expect_menu_command_exit 0 3
     expect_cannot_save_lines 2
-    [ -z "$(ls -A "$folder")" ] || fail "the folder holds: $(ls -A "$folder")"
+    [ -z "$(ls -A "$FOLDER")" ] || fail "the folder holds: $(ls -A "$FOLDER")"
 }
 
 # A home where the data folder cannot be made: the launcher says so and ends with
