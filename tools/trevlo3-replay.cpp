@@ -3,7 +3,7 @@
 //
 //   trevlo3-replay [--keys FILE] [--passes N] [--seed N | --random FILE] [--dir DIR]
 //                  [--clock S] [--png PASS:FILE]... [--state FILE]
-//   trevlo3-replay --play FILE [--passes N] [--dir DIR] [--png PASS:FILE]... [--state FILE]
+//   trevlo3-replay --play FILE --dir DIR [--passes N] [--png PASS:FILE]... [--state FILE]
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +22,7 @@ using trevlo::replay::ReplayOptions;
 constexpr const char* USAGE =
     "usage: trevlo3-replay [--keys FILE] [--passes N] [--seed N | --random FILE] [--dir DIR]\n"
     "                      [--clock S] [--png PASS:FILE]... [--state FILE]\n"
-    "       trevlo3-replay --play FILE [--passes N] [--dir DIR] [--png PASS:FILE]... [--state FILE]\n"
+    "       trevlo3-replay --play FILE --dir DIR [--passes N] [--png PASS:FILE]... [--state FILE]\n"
     "  --play FILE     play back a run recorded by trevlo3 --record FILE: its settings file\n"
     "                  (written into the run's folder), keys and clock readings\n"
     "  --keys FILE     one key a line as \"PASS KEY\", arriving just before key poll PASS;\n"
@@ -113,6 +113,9 @@ int main(int argc, char** argv) {
     if (options.playback && (options.seed || options.randoms || keys_given || clock_given))
         return usage_error("--play takes its keys, clock and seed from the recording: it excludes "
                            "--keys, --seed, --random and --clock");
+    // The recorded trevlo3.txt goes into the run's folder: never over one by chance.
+    if (options.playback && options.folder.empty())
+        return usage_error("--play needs --dir DIR, where the recorded trevlo3.txt is written");
 
     auto result = trevlo::replay::run_replay(options);
     switch (result.end) {

@@ -85,9 +85,13 @@ status_line() {
     convert "$shot" -crop 640x16+0+0 +repage ppm:- 2>/dev/null | md5sum
 }
 
-start_a_running_game() {
+start_display_and_window_manager() {
     start_display 1024x768
     start_window_manager
+}
+
+# start_a_running_game [OPTION]...: the game with its state trace, focused, playing.
+start_a_running_game() {
     GAME_DIR=$(mktemp -d "$E2E_WORK/game.XXXXXX")
     GAME_ARGS=(--state "$GAME_DIR/state.jsonl" "$@")
     start_game_in "$GAME_DIR"
@@ -100,6 +104,7 @@ start_a_running_game() {
 }
 
 a_game_without_the_focus_stands_still() {
+    start_display_and_window_manager
     start_a_running_game
     focus_another_window
     local polls_before status_before
@@ -123,6 +128,7 @@ a_game_without_the_focus_stands_still() {
 }
 
 closing_or_a_signal_without_the_focus_saves() {
+    start_display_and_window_manager
     start_a_running_game
     focus_another_window
     send_close_request || fail "could not ask the window to close"
@@ -137,6 +143,7 @@ closing_or_a_signal_without_the_focus_saves() {
 }
 
 no_focus_pause_plays_on() {
+    start_display_and_window_manager
     start_a_running_game --no-focus-pause
     focus_another_window
     local polls_before
