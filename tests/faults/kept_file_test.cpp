@@ -242,7 +242,9 @@ class KeptFileTest : public ::testing::TestWithParam<KeptCase> {
             fs::copy_file(replay, fresh_.path() / "replay");
             replay = (fresh_.path() / "replay").string();
             for (const fs::path& p : {game_, game_ / SETTINGS_FILE_NAME}) {
-                if (fs::exists(p)) EXPECT_EQ(::chown(p.c_str(), OTHER_USER, OTHER_GROUP), 0);
+                if (fs::exists(p)) {
+                    EXPECT_EQ(::chown(p.c_str(), OTHER_USER, OTHER_GROUP), 0);
+                }
             }
         }
         write_file(fresh_.path() / "keys", "5 F12\n");
