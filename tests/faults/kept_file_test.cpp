@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -260,7 +261,11 @@ class KeptFileTest : public ::testing::TestWithParam<KeptCase> {
         if (!c.environment.empty()) {
             environment.push_back(std::string("LD_PRELOAD=") + TREVLO3_FAULT_SHIM);
             // Under the sanitizers the shim comes first; their runtime need not.
-            environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            std::erase_if(environment,
+                          [](const std::string& e) { return e.starts_with("ASAN_OPTIONS="); });
+            environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                                  ":verify_asan_link_order=0");
         }
         std::fflush(nullptr);
         const pid_t child = ::fork();
