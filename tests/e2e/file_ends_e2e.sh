@@ -12,18 +12,6 @@ COVERED=6 # tokens drawn after the prompts may cover a few cells
 ENTRY_CAPTION="Trevlo 3: High Score!"
 SHIM=$E2E_BUILD/fault_shim.so
 
-# A table anyone beats: a game given up at once, with 0 points, enters it.
-low_table() {
-    local i
-    for i in $(seq 16); do printf 'Low\r\n-5\r\n'; done
-    printf '0,-1,-1,2000,-1\r\n'
-}
-low_table_saved() {
-    local i
-    for i in $(seq 16); do printf 'Low             \r\n-5\r\n'; done
-    printf '0,-1,-1,2000,-1\r\n'
-}
-
 # expect_stderr TEXT: the game said exactly this on stderr (one line each), or nothing for "".
 expect_stderr() {
     local seen
@@ -38,6 +26,15 @@ expect_no_temporaries() {
     [ -z "$left" ] || fail "a temporary file was left: $left"
 }
 
+start_a_running_game() {
+    start_display 1024x768
+    start_game
+    press Return
+    expect_text 10 28 $WHITE "< Press [Space] to Start >" $COVERED
+    press space Right
+    sleep 1
+}
+
 sighup_in_the_menu() {
     start_display 1024x768
     start_game
@@ -49,12 +46,7 @@ sighup_in_the_menu() {
 }
 
 sighup_in_a_game() {
-    start_display 1024x768
-    start_game
-    press Return
-    expect_text 10 28 $WHITE "< Press [Space] to Start >" $COVERED
-    press space Right
-    sleep 1
+    start_a_running_game
     kill -HUP "$GAME_PID"
     expect_exit 0 3
     expect_settings_file saved_settings_file 369
@@ -77,15 +69,6 @@ sighup_in_the_name_entry() {
     # The entry was not finished: the table is saved as it was before it.
     expect_settings_file low_table_saved 369
     expect_stderr ""
-}
-
-start_a_running_game() {
-    start_display 1024x768
-    start_game
-    press Return
-    expect_text 10 28 $WHITE "< Press [Space] to Start >" $COVERED
-    press space Right
-    sleep 1
 }
 
 the_x_server_killed_under_a_running_game() {
