@@ -137,6 +137,7 @@ bool SdlHost::create(std::string& error, const SdlHostOptions& options) {
 
     argb_.fill(argb_of(PALETTE[0]));
     install_termination_signal_handlers();
+    save_when_the_display_is_lost();
     SDL_StartTextInput();
     open_gamepad_support();
     last_pointer_motion_us_ = now_us();
@@ -243,6 +244,7 @@ double SdlHost::seconds_since_midnight() {
 }
 
 void SdlHost::end_program() {
+    if (display_lost()) ::_exit(1); // the file is saved; Xlib must not be used again
     remember_window();
     close();
     std::exit(0);
