@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string_view>
@@ -176,9 +175,13 @@ void SdlHost::remember_window() {
     }
     if (fullscreen_from_command_line_ && !fullscreen_switched_)
         end.fullscreen = remembered_.fullscreen;
+    if (end.width == remembered_.width && end.height == remembered_.height &&
+        end.fullscreen == remembered_.fullscreen)
+        return; // nothing new to remember
+    // A window.conf that cannot be written is a convenience lost, said nowhere: stderr
+    // at the end is for the save of the player's own file.
     std::string error;
-    if (!write_window_conf(window_conf_, end, error))
-        std::fprintf(stderr, "trevlo3: the window's size is not remembered: %s\n", error.c_str());
+    write_window_conf(window_conf_, end, error);
 }
 
 // A graphics card scales the picture for next to nothing. Where there is none, or
