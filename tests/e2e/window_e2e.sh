@@ -135,6 +135,51 @@ a_resized_window_comes_back_at_that_size() {
     expect_exit 0 3
 }
 
+# pointer_shown: true when the mouse pointer's picture (XFixes) has a visible pixel.
+pointer_shown() {
+    python3 - <<'PYTHON'
+import ctypes, sys
+
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+xfixes = ctypes.cdll.LoadLibrary("libXfixes.so.3")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+
+
+class CursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong)),
+                ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+
+
+xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(CursorImage)
+xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+display = x11.XOpenDisplay(None)
+image = xfixes.XFixesGetCursorImage(display).contents
+pixels = [image.pixels[i] for i in range(image.width * image.height)]
+sys.exit(0 if any(p >> 24 for p in pixels) else 1)
+PYTHON
+}
+
+the_pointer_hides_when_still() {
+    start_display 1024x768
+    start_game
+    expect_text 11 29 $WHITE "-> Play Game  "
+    xdotool mousemove --window "$WINDOW" 300 200 || fail "xdotool could not move the pointer"
+    sleep 0.5
+    pointer_shown || fail "the pointer is hidden right after it moved"
+    sleep 2.5
+    pointer_shown && fail "the pointer still shows after 3 s without motion"
+    xdotool mousemove --window "$WINDOW" 320 220
+    sleep 0.5
+    pointer_shown || fail "the pointer did not come back when it moved"
+    note "the pointer shows while it moves and hides after two seconds still"
+    press F12
+    expect_exit 0 3
+}
+
 run_scenario "PrintScreen writes the menu as palette indices" printscreen_writes_the_menu_as_indices
 run_scenario "a resized window comes back at that size" a_resized_window_comes_back_at_that_size
+run_scenario "the pointer hides when still" the_pointer_hides_when_still
 e2e_summary
