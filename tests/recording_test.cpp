@@ -25,6 +25,19 @@ using replay::Recording;
 using testing::read_file;
 using testing::write_file;
 
+// Plays a recording headless, in `folder` ("" = here), its trace into `state_file`.
+replay::ReplayResult play_back(const Recording& recording, const std::string& folder,
+                               const std::string& state_file) {
+    replay::ReplayOptions o;
+    o.folder = folder;
+    o.state_file = state_file;
+    o.playback = recording;
+    const fs::path here = fs::current_path();
+    auto result = replay::run_replay(o);
+    fs::current_path(here);
+    return result;
+}
+
 KeyText named(const char* name) {
     replay::ScriptedKey k;
     EXPECT_TRUE(replay::parse_key_name(name, k)) << name;
@@ -75,14 +88,7 @@ class RecordingTest : public ::testing::TestWithParam<RunCase> {
 
     replay::ReplayResult play(const Recording& recording) {
         fs::create_directory("played");
-        replay::ReplayOptions o;
-        o.folder = "played";
-        o.state_file = (fs::current_path() / "played.jsonl").string();
-        o.playback = recording;
-        const fs::path here = fs::current_path();
-        auto result = replay::run_replay(o);
-        fs::current_path(here);
-        return result;
+        return play_back(recording, "played", (fs::current_path() / "played.jsonl").string());
     }
 
     testing::FreshFolder folder_;
@@ -225,12 +231,7 @@ class ForeignRecordingTest : public ::testing::Test {
         Recording r;
         std::string error;
         EXPECT_TRUE(replay::parse_recording(text, r, error)) << error;
-        replay::ReplayOptions o;
-        o.playback = r;
-        const fs::path here = fs::current_path();
-        auto result = replay::run_replay(o);
-        fs::current_path(here);
-        return result;
+        return play_back(r, "", "");
     }
     testing::FreshFolder folder_;
 };

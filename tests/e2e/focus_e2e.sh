@@ -78,6 +78,16 @@ PYTHON
 
 polls_traced() { wc -l <"$GAME_DIR/state.jsonl"; }
 
+# expect_it_plays WHEN: more than 20 polls in the next second.
+expect_it_plays() {
+    local polls_before
+    polls_before=$(polls_traced)
+    sleep 1
+    [ "$(polls_traced)" -gt $((polls_before + 20)) ] ||
+        fail "$1: the game stood still ($(($(polls_traced) - polls_before)) polls in a second)"
+    note "$1: $(($(polls_traced) - polls_before)) polls in a second"
+}
+
 # The status line's text (row 1) in a screenshot.
 status_line() {
     local shot
@@ -116,10 +126,7 @@ a_game_without_the_focus_stands_still() {
     [ "$(status_line)" = "$status_before" ] || fail "the status line changed without the focus"
     note "no poll and the same status line for two seconds without the focus"
     focus_the_game
-    sleep 1
-    [ "$(polls_traced)" -gt $((polls_before + 20)) ] ||
-        fail "the game did not go on with the focus back ($(polls_traced) polls, $polls_before before)"
-    note "it goes on with the focus back: $(($(polls_traced) - polls_before)) polls in a second"
+    expect_it_plays "the focus back"
     # F12 while another window has the keyboard: sent to the game's window itself.
     focus_another_window
     send_f12_to_the_game || fail "could not send F12 to the game's window"
@@ -146,11 +153,7 @@ no_focus_pause_plays_on() {
     start_display_and_window_manager
     start_a_running_game --no-focus-pause
     focus_another_window
-    local polls_before
-    polls_before=$(polls_traced)
-    sleep 1
-    [ "$(polls_traced)" -gt $((polls_before + 20)) ] || fail "--no-focus-pause still paused"
-    note "$(($(polls_traced) - polls_before)) polls in a second without the focus"
+    expect_it_plays "--no-focus-pause, without the focus"
     send_close_request
     expect_exit 0 3
 }
@@ -166,11 +169,7 @@ a_window_that_never_had_the_focus_plays() {
     WINDOW=$(timeout 10 xdotool search --sync --name "^$TITLE\$" 2>/dev/null | head -n 1)
     [ -n "$WINDOW" ] || fail "no window"
     sleep 1
-    local polls_before
-    polls_before=$(polls_traced)
-    sleep 1
-    [ "$(polls_traced)" -gt $((polls_before + 20)) ] || fail "a window that never had the focus paused"
-    note "$(($(polls_traced) - polls_before)) polls in a second"
+    expect_it_plays "never focused"
     send_close_request
     expect_exit 0 3
 }

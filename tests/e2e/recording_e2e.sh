@@ -41,6 +41,16 @@ expect_same_run() {
     note "the playback ends as the live run did: $wanted, trace and file the same"
 }
 
+# start_recorded_game: a game in a fresh folder with --record and --state, played a little.
+start_recorded_game() {
+    start_display 1024x768
+    local dir
+    dir=$(mktemp -d "$E2E_WORK/game.XXXXXX")
+    GAME_ARGS=(--record "$dir/run.rec" --state "$dir/state.jsonl")
+    start_game_in "$dir"
+    play_a_game
+}
+
 play_a_game() {
     expect_text 11 29 $WHITE "-> Play Game  "
     press Return
@@ -54,12 +64,8 @@ play_a_game() {
 }
 
 a_game_given_up_plays_back_the_same() {
-    start_display 1024x768
-    local dir
-    dir=$(mktemp -d "$E2E_WORK/game.XXXXXX")
-    GAME_ARGS=(--record "$dir/run.rec" --state "$dir/state.jsonl")
-    start_game_in "$dir"
-    play_a_game
+    start_recorded_game
+    local dir=$GAME_DIR
     # A running game pauses at the first Esc and is given up at the second; one
     # stopped after a landing is given up at once.
     press Escape
@@ -89,12 +95,8 @@ a_game_given_up_plays_back_the_same() {
 }
 
 f12_in_a_game_plays_back_the_same() {
-    start_display 1024x768
-    local dir
-    dir=$(mktemp -d "$E2E_WORK/game.XXXXXX")
-    GAME_ARGS=(--record "$dir/run.rec" --state "$dir/state.jsonl")
-    start_game_in "$dir"
-    play_a_game
+    start_recorded_game
+    local dir=$GAME_DIR
     # Faster twice: the speed is saved, so the quit's place shows in the file.
     press Up Up F12
     expect_exit 0 5
