@@ -62,19 +62,50 @@ void write_eight(const Colours& c, const std::uint8_t* indices, std::uint32_t* o
     }
 }
 
+// Eight pixels as blocks of S x S, every row of the blocks stored from the same
+// eight colours rather than copied back out of the target: per changed pixel this
+// costs about what scale 1 does, times the S x S window pixels it becomes.
+template <int S>
+void write_eight_scaled(const Colours& c, const std::uint8_t* indices, std::uint32_t* out,
+                        std::ptrdiff_t pitch) {
+    std::uint32_t blocks[RUN * S];
+    for (int k = 0; k < RUN; ++k) {
+        const std::uint32_t pixel = pixel_of(c, indices[k]);
+        for (int j = 0; j < S; ++j) blocks[k * S + j] = pixel;
+    }
+    for (int r = 0; r < S; ++r) std::memcpy(out + r * pitch, blocks, sizeof blocks);
+}
+
+// Any other scale: the first row of blocks, then copies of it.
+void write_eight_any_scale(const Colours& c, const std::uint8_t* indices, std::uint32_t* out,
+                           int scale, std::ptrdiff_t pitch) {
+    for (int k = 0; k < RUN; ++k) std::fill_n(out + k * scale, scale, pixel_of(c, indices[k]));
+    const auto wide = static_cast<std::size_t>(RUN * scale);
+    for (int r = 1; r < scale; ++r) std::copy_n(out, wide, out + r * pitch);
+}
+
+void write_eight_at_scale(const Colours& c, const std::uint8_t* indices, std::uint32_t* out,
+                          int scale, std::ptrdiff_t pitch) {
+    switch (scale) {
+    case 1:
+        return write_eight(c, indices, out);
+    case 2:
+        return write_eight_scaled<2>(c, indices, out, pitch);
+    case 3:
+        return write_eight_scaled<3>(c, indices, out, pitch);
+    case 4:
+        return write_eight_scaled<4>(c, indices, out, pitch);
+    default:
+        return write_eight_any_scale(c, indices, out, scale, pitch);
+    }
+}
+
 // Pixels [first, first + count) of one screen row, count a multiple of RUN, as
 // blocks of scale x scale at the row's place in the target.
 void write_run(const Colours& c, const std::uint8_t* row, int first, int count,
                std::uint32_t* out_row, int scale, std::ptrdiff_t pitch) {
-    std::uint32_t* block_row = out_row + std::ptrdiff_t{first} * scale;
-    if (scale == 1) {
-        for (int x = 0; x < count; x += RUN) write_eight(c, row + first + x, block_row + x);
-        return;
-    }
-    for (int x = 0; x < count; ++x)
-        std::fill_n(block_row + x * scale, scale, pixel_of(c, row[first + x]));
-    const std::size_t wide = static_cast<std::size_t>(count) * static_cast<std::size_t>(scale);
-    for (int k = 1; k < scale; ++k) std::copy_n(block_row, wide, block_row + k * pitch);
+    for (int x = first; x < first + count; x += RUN)
+        write_eight_at_scale(c, row + x, out_row + std::ptrdiff_t{x} * scale, scale, pitch);
 }
 
 std::uint32_t* row_of(std::uint32_t* out, int y, int scale, std::ptrdiff_t pitch) {
@@ -117,10 +148,7 @@ PictureRect update_picture(const ScreenBuffer& screen, ScreenBuffer& shown, std:
             std::memcpy(was + x, &run, RUN);
             // Lines and outlines change a few pixels here and there, so most changed
             // runs stand alone: each is written on its own.
-            if (scale == 1)
-                write_eight(c, now + x, out_row + x);
-            else
-                write_run(c, now, x, RUN, out_row, scale, pitch);
+            write_eight_at_scale(c, now + x, out_row + std::ptrdiff_t{x} * scale, scale, pitch);
             first_changed = std::min(first_changed, x);
             last_changed = x + RUN - 1;
         }
