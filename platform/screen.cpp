@@ -3,9 +3,13 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -35,6 +39,10 @@ const std::array<Rgb, 16> PALETTE = {{
 
 namespace {
 
+// The hot paths of drawing are inlined into each operation: called, these small
+// helpers would spill the points to memory and back, at a cost of several pixels.
+#define TREVLO_INLINE [[gnu::always_inline]] inline
+
 using Coord = std::int64_t;
 
 // Resolved points are held within +-2^29: far beyond anything the game draws (its
@@ -59,10 +67,21 @@ Coord held(Coord v) {
     return std::clamp(v, -COORDINATE_LIMIT, COORDINATE_LIMIT);
 }
 
+// round_half_even of a float in two float operations where it can: below 2^22 in
+// size, adding 1.5 * 2^23 leaves no fraction, and the sum is rounded to the nearest
+// whole number with halves to the even one (the number added is even), exactly as
+// round_half_even rounds. Larger values, infinities and NaN take the long way.
+TREVLO_INLINE Coord rounded(float v) {
+    constexpr float SMALL = 4194304.0f;    // 2^22
+    constexpr float SHIFTER = 12582912.0f; // 1.5 * 2^23
+    if (v > -SMALL && v < SMALL) return static_cast<Coord>((v + SHIFTER) - SHIFTER);
+    return round_half_even(v);
+}
+
 // A relative point's offset is rounded on its own before it is added to its whole
 // origin: cursor 11 plus offset 2.5 is 13, not 13.5 rounded to 14.
-Pixel resolve(Point p, Pixel origin) {
-    const Coord x = round_half_even(p.x), y = round_half_even(p.y);
+TREVLO_INLINE Pixel resolve(Point p, Pixel origin) {
+    const Coord x = rounded(p.x), y = rounded(p.y);
     if (!p.relative) return {held(x), held(y)};
     return {held(origin.x + x), held(origin.y + y)};
 }
@@ -79,16 +98,24 @@ std::uint8_t colour_index(int colour) {
     return static_cast<std::uint8_t>(colour & 15);
 }
 
-bool on_screen(Coord x, Coord y) {
+TREVLO_INLINE bool on_screen(Coord x, Coord y) {
     return x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT;
 }
 
+TREVLO_INLINE std::uint8_t* pixel_at(Coord x, Coord y) {
+    return &the_screen.pixels[static_cast<std::size_t>(y * SCREEN_WIDTH + x)];
+}
+
 void plot(Coord x, Coord y, std::uint8_t colour) {
-    if (on_screen(x, y)) the_screen.pixels[static_cast<std::size_t>(y * SCREEN_WIDTH + x)] = colour;
+    if (on_screen(x, y)) *pixel_at(x, y) = colour;
 }
 
 bool box_misses_screen(Coord left, Coord top, Coord right, Coord bottom) {
     return right < 0 || left >= SCREEN_WIDTH || bottom < 0 || top >= SCREEN_HEIGHT;
+}
+
+bool box_within_screen(Coord left, Coord top, Coord right, Coord bottom) {
+    return left >= 0 && right < SCREEN_WIDTH && top >= 0 && bottom < SCREEN_HEIGHT;
 }
 
 // Division rounding down, for a positive divisor.
@@ -119,7 +146,7 @@ struct LineWalk {
     }
 };
 
-LineWalk line_walk(Pixel from, Pixel to) {
+TREVLO_INLINE LineWalk line_walk(Pixel from, Pixel to) {
     const bool x_major = std::abs(to.x - from.x) >= std::abs(to.y - from.y);
     auto major = [x_major](Pixel p) { return x_major ? p.x : p.y; };
     auto minor = [x_major](Pixel p) { return x_major ? p.y : p.x; };
@@ -157,18 +184,90 @@ void draw_row(Coord y, Coord left, Coord right, std::uint8_t colour) {
     left = std::max<Coord>(left, 0);
     right = std::min<Coord>(right, SCREEN_WIDTH - 1);
     if (left > right) return;
-    std::uint8_t* first = &the_screen.pixels[static_cast<std::size_t>(y * SCREEN_WIDTH + left)];
+    std::uint8_t* first = pixel_at(left, y);
     std::fill(first, first + (right - left + 1), colour);
 }
 
 void draw_column(Coord x, Coord top, Coord bottom, std::uint8_t colour) {
     top = std::max<Coord>(top, 0);
     bottom = std::min<Coord>(bottom, SCREEN_HEIGHT - 1);
-    for (Coord y = top; y <= bottom; ++y)
-        the_screen.pixels[static_cast<std::size_t>(y * SCREEN_WIDTH + x)] = colour;
+    for (Coord y = top; y <= bottom; ++y) *pixel_at(x, y) = colour;
 }
 
-void draw_segment(Pixel from, Pixel to, std::uint8_t colour) {
+// 2^32 / d rounded up, for every divisor d below 2^11 (0 and 1 unused).
+constexpr int EXACT_DIVISORS = 1 << 11;
+constexpr auto RECIPROCALS = [] {
+    std::array<std::uint32_t, EXACT_DIVISORS> m{};
+    for (std::uint64_t d = 2; d < EXACT_DIVISORS; ++d)
+        m[d] = static_cast<std::uint32_t>(((std::uint64_t{1} << 32) + d - 1) / d);
+    return m;
+}();
+
+// Steps first..last of a walk whose every step is on the screen, from q and the
+// remainder of step first on; stored without looking, one pixel after the other.
+// When to take a minor step is found without a branch: in a slanted line it comes
+// irregularly, and a mispredicted branch costs more than the pixel.
+//
+// The remainder n = remainder + j 2 rise of step first + j gives the minor steps
+// taken since step first as floor(n / (2 run)). For n below 2^21 and a divisor
+// below 2^11 that is (n * m) >> 32 exactly, m being 2^32 / (2 run) rounded up: one
+// running product tells each step's q, and the next product needs only a sum.
+// Lines on the screen always qualify; a longer walk from far off takes the
+// remainders one by one.
+TREVLO_INLINE void walk_visible(const LineWalk& w, Coord first, Coord last, Coord q,
+                                Coord remainder, std::uint8_t colour) {
+    const Coord major = w.major0 + first, minor = w.minor0 + w.sign * q;
+    std::uint8_t* p = w.x_major ? pixel_at(major, minor) : pixel_at(minor, major);
+    const std::ptrdiff_t along = w.x_major ? 1 : SCREEN_WIDTH;
+    const std::ptrdiff_t across = w.x_major ? w.sign * SCREEN_WIDTH : w.sign;
+    const Coord twice_run = 2 * w.run, twice_rise = 2 * w.rise;
+    const Coord count = last - first + 1;
+    constexpr Coord EXACT_BELOW = Coord{1} << 21;
+    if (twice_run < EXACT_DIVISORS && remainder + (count - 1) * twice_rise < EXACT_BELOW) {
+        const std::uint64_t m = RECIPROCALS[static_cast<std::size_t>(twice_run)];
+        const std::uint64_t advance = static_cast<std::uint64_t>(twice_rise) * m;
+        std::uint64_t product = static_cast<std::uint64_t>(remainder) * m;
+        for (Coord j = 0; j < count; ++j) {
+            *p = colour;
+            const std::uint64_t next = product + advance;
+            const auto carry = static_cast<std::ptrdiff_t>((next >> 32) - (product >> 32));
+            product = next;
+            p += along + (across & -carry);
+        }
+        return;
+    }
+    for (Coord j = 0; j < count; ++j) {
+        *p = colour;
+        p += along;
+        remainder += twice_rise;
+        if (remainder >= twice_run) {
+            remainder -= twice_run;
+            p += across;
+        }
+    }
+}
+
+[[maybe_unused]] bool on_screen_step(const LineWalk& w, Coord k) {
+    const Coord major = w.major0 + k;
+    const Coord minor = w.minor0 + w.sign * ((2 * k * w.rise + w.run - 1) / (2 * w.run));
+    return w.x_major ? on_screen(major, minor) : on_screen(minor, major);
+}
+
+// A slanted line that crosses an edge: only its visible steps, found without walking.
+void draw_clipped_slant(const LineWalk& w, std::uint8_t colour) {
+    const StepRange steps = visible_steps(w);
+    if (steps.first > steps.last) return;
+    // q and the remainder of 2 k rise + run - 1 over 2 run at the first visible step.
+    const Coord twice_run = 2 * w.run;
+    const Coord start = 2 * steps.first * w.rise + w.run - 1;
+    // The walk stores without looking: its first and last steps must be on the screen.
+    assert(on_screen_step(w, steps.first) && on_screen_step(w, steps.last));
+    walk_visible(w, steps.first, steps.last, start / twice_run, start % twice_run, colour);
+}
+
+// A line with an end off the screen: nothing if it misses the screen, else its
+// visible part.
+void draw_clipped_segment(Pixel from, Pixel to, std::uint8_t colour) {
     if (box_misses_screen(std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x),
                           std::max(from.y, to.y)))
         return;
@@ -176,31 +275,26 @@ void draw_segment(Pixel from, Pixel to, std::uint8_t colour) {
         return draw_row(from.y, std::min(from.x, to.x), std::max(from.x, to.x), colour);
     if (from.x == to.x)
         return draw_column(from.x, std::min(from.y, to.y), std::max(from.y, to.y), colour);
-    const LineWalk w = line_walk(from, to);
-    if (w.run == 0) {
-        plot(from.x, from.y, colour);
+    draw_clipped_slant(line_walk(from, to), colour);
+}
+
+// Both ends on the screen, as nearly every line the game draws: nothing to clip.
+TREVLO_INLINE void draw_segment(Pixel from, Pixel to, std::uint8_t colour) {
+    if (!on_screen(from.x, from.y) || !on_screen(to.x, to.y))
+        return draw_clipped_segment(from, to, colour);
+    if (from.y == to.y) {
+        std::uint8_t* row = pixel_at(std::min(from.x, to.x), from.y);
+        std::memset(row, colour, static_cast<std::size_t>(std::abs(to.x - from.x) + 1));
         return;
     }
-    const StepRange steps = visible_steps(w);
-    if (steps.first > steps.last) return;
-    // From the first visible step on, the ordinary Bresenham walk: q and the remainder
-    // of 2 k rise + run - 1 over 2 run.
-    const Coord twice_run = 2 * w.run;
-    const Coord start = 2 * steps.first * w.rise + w.run - 1;
-    Coord q = start / twice_run;
-    Coord remainder = start % twice_run;
-    for (Coord k = steps.first; k <= steps.last; ++k) {
-        const Coord major = w.major0 + k, minor = w.minor0 + w.sign * q;
-        if (w.x_major)
-            plot(major, minor, colour);
-        else
-            plot(minor, major, colour);
-        remainder += 2 * w.rise;
-        if (remainder >= twice_run) {
-            remainder -= twice_run;
-            ++q;
-        }
+    if (from.x == to.x) {
+        std::uint8_t* p = pixel_at(from.x, std::min(from.y, to.y));
+        for (Coord n = std::abs(to.y - from.y); n >= 0; --n, p += SCREEN_WIDTH) *p = colour;
+        return;
     }
+    const LineWalk w = line_walk(from, to);
+    // Step 0: q = 0 and the remainder of run - 1 over 2 run.
+    walk_visible(w, 0, w.run, 0, w.run - 1, colour);
 }
 
 struct Radii {
@@ -212,9 +306,9 @@ struct Radii {
 // two. Each radius is rounded after it is computed, in single precision as the game
 // computes (radius 5.4, aspect 0.5: 5 by 3, not 5 by 2.5 rounded to 2).
 Radii ellipse_radii(float radius, float aspect) {
-    if (aspect < 1.0f) return {round_half_even(radius), round_half_even(radius * aspect)};
-    if (aspect > 1.0f) return {round_half_even(radius / aspect), round_half_even(radius)};
-    const Coord r = round_half_even(radius);
+    if (aspect < 1.0f) return {rounded(radius), rounded(radius * aspect)};
+    if (aspect > 1.0f) return {rounded(radius / aspect), rounded(radius)};
+    const Coord r = rounded(radius);
     return {r, r};
 }
 
@@ -229,7 +323,8 @@ Coord outside_measure(Coord a, Coord b, Coord u2, Coord v2) {
 // the curve is shallower than 45 degrees it takes one column at a time, choosing the
 // row by the midpoint between two rows; beyond that one row at a time, choosing how
 // far right the row reaches by the midpoint between two columns, so a flat tip runs
-// along the last row out to (a, 0).
+// along the last row out to (a, 0). Each pixel differs from the one before in u or
+// v, so a quarter has at most a + b + 1 pixels.
 template <class Visit> void walk_quadrant(Coord a, Coord b, Visit visit) {
     Coord u = 0, v = b;
     if (b == 0) {
@@ -283,6 +378,10 @@ bool outline_misses_screen(Pixel centre, Radii r) {
     return box_misses_screen(centre.x - r.x, centre.y - r.y, centre.x + r.x, centre.y + r.y);
 }
 
+bool outline_within_screen(Pixel centre, Radii r) {
+    return box_within_screen(centre.x - r.x, centre.y - r.y, centre.x + r.x, centre.y + r.y);
+}
+
 // An arc angle in [0, 2 pi): a larger one is taken modulo a whole turn; NaN counts as 0.
 double arc_angle(float angle) {
     double a = angle;
@@ -327,9 +426,135 @@ Coord quarter_length(Radii r) {
     return n;
 }
 
-void plot_arc_end(Pixel centre, Radii r, double angle, std::uint8_t colour) {
+// The end point of an arc, rounded from the true curve, as an offset from the centre:
+// within the outline's box, since |rx cos a| <= rx.
+Pixel arc_end(Radii r, double angle) {
     const EllipsePoint p = ellipse_point(r, angle);
-    plot(centre.x + round_half_even(p.x), centre.y + round_half_even(p.y), colour);
+    return {round_half_even(p.x), round_half_even(p.y)};
+}
+
+// Which part of the outline an arc covers: the run of the outline order from the
+// pixel nearest the start to the one nearest the stop, and the two end points.
+struct ArcPlan {
+    Coord first = 0, run = 0;
+    Pixel start_end{}, stop_end{};
+};
+
+ArcPlan plan_arc(Radii r, float start, float stop) {
+    const double from = arc_angle(start), to = arc_angle(stop);
+    // A run cannot have gaps, and it does not depend on how the direction of a pixel
+    // off the true curve is judged.
+    const OutlineOrder order{quarter_length(r)};
+    ArcPlan plan;
+    plan.first = outline_position(r, order, from);
+    plan.run = (outline_position(r, order, to) - plan.first + order.length()) % order.length();
+    // Stop just short of a whole turn past start: the whole outline, not one pixel.
+    if (plan.run == 0 && from > to) plan.run = order.length() - 1;
+    // The end points, rounded from the true curve, are drawn as well: the arc then
+    // reaches exactly the points asked for, one pixel beside the run at most.
+    plan.start_end = arc_end(r, from);
+    plan.stop_end = arc_end(r, to);
+    return plan;
+}
+
+// ---------------------------------------------------------------- remembered outlines
+
+// The game draws the same few outlines again and again, erased and drawn anew every
+// frame: a ring's fragments, tokens and bonuses, the face, the lamps, the noses. Each
+// is walked once and remembered as the screen offsets of its pixels from the centre
+// in outline order; one that lies wholly on the screen is then drawn by storing
+// them, and an arc by storing a run of them. An arc's plan (its run and end points,
+// which take cosines and a search) is remembered the same way. Outlines too large to
+// remember, and those the screen's edge cuts, are walked each time.
+constexpr std::size_t STENCIL_PIXELS = 512; // radii up to 63 by 63
+constexpr std::size_t STENCIL_SLOTS = 64;
+constexpr std::size_t ARC_SLOTS = 64;
+
+// Zero as a whole means empty: per_quarter is at least 1 once filled. So the
+// tables take no room in the program file and memory only where they are used.
+struct Stencil {
+    Coord rx, ry, per_quarter;
+    std::array<std::int32_t, STENCIL_PIXELS> offset;
+    Coord length() const { return 4 * per_quarter; }
+};
+std::array<Stencil, STENCIL_SLOTS> stencils;
+
+struct RememberedArc {
+    Coord rx, ry;
+    std::uint32_t start_bits, stop_bits;
+    bool known;
+    ArcPlan plan;
+};
+std::array<RememberedArc, ARC_SLOTS> arcs;
+
+bool fits_stencil(Radii r) {
+    return 4 * (r.x + r.y + 1) <= static_cast<Coord>(STENCIL_PIXELS);
+}
+
+std::size_t slot_of(Radii r, std::size_t slots) {
+    return static_cast<std::size_t>(r.x * 7 + r.y * 13) % slots;
+}
+
+const Stencil& stencil_of(Radii r) {
+    Stencil& s = stencils[slot_of(r, STENCIL_SLOTS)];
+    if (s.per_quarter != 0 && s.rx == r.x && s.ry == r.y) return s;
+    std::array<Pixel, STENCIL_PIXELS / 4> quarter;
+    Coord n = 0;
+    walk_quadrant(r.x, r.y, [&](Coord u, Coord v) { quarter[static_cast<std::size_t>(n++)] = {u, v}; });
+    s.rx = r.x;
+    s.ry = r.y;
+    s.per_quarter = n;
+    const OutlineOrder order{n};
+    for (int q = 0; q < 4; ++q)
+        for (Coord i = 0; i < n; ++i) {
+            const Pixel d = OutlineOrder::offset(q, quarter[static_cast<std::size_t>(i)].x,
+                                                 quarter[static_cast<std::size_t>(i)].y);
+            s.offset[static_cast<std::size_t>(order.position(q, i))] =
+                static_cast<std::int32_t>(d.y * SCREEN_WIDTH + d.x);
+        }
+    return s;
+}
+
+const ArcPlan& remembered_plan(Radii r, float start, float stop) {
+    const std::uint32_t start_bits = std::bit_cast<std::uint32_t>(start);
+    const std::uint32_t stop_bits = std::bit_cast<std::uint32_t>(stop);
+    RememberedArc& a = arcs[(slot_of(r, ARC_SLOTS) + start_bits * 3 + stop_bits * 5) % ARC_SLOTS];
+    if (!a.known || a.rx != r.x || a.ry != r.y || a.start_bits != start_bits ||
+        a.stop_bits != stop_bits)
+        a = {r.x, r.y, start_bits, stop_bits, true, plan_arc(r, start, stop)};
+    return a.plan;
+}
+
+// Outline positions first .. first + run, counted round the outline.
+void store_run(const Stencil& s, std::uint8_t* centre, Coord first, Coord run,
+               std::uint8_t colour) {
+    const Coord length = s.length();
+    const Coord end = first + run + 1;
+    const Coord wrapped = std::max(end - length, Coord{0});
+    for (Coord k = first; k < end - wrapped; ++k) centre[s.offset[static_cast<std::size_t>(k)]] = colour;
+    for (Coord k = 0; k < wrapped; ++k) centre[s.offset[static_cast<std::size_t>(k)]] = colour;
+}
+
+std::uint8_t* offset_by(std::uint8_t* centre, Pixel d) {
+    return centre + d.y * SCREEN_WIDTH + d.x;
+}
+
+// The outline pixel by pixel, each looked at: for outlines the edge cuts or too
+// large to remember.
+void walk_arc(Pixel c, Radii r, const ArcPlan& plan, std::uint8_t ink) {
+    const OutlineOrder order{quarter_length(r)};
+    Coord i = 0;
+    walk_quadrant(r.x, r.y, [&](Coord u, Coord v) {
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            const Coord along =
+                (order.position(quarter, i) - plan.first + order.length()) % order.length();
+            const Pixel d = OutlineOrder::offset(quarter, u, v);
+            if (along <= plan.run) plot(c.x + d.x, c.y + d.y, ink);
+        }
+        ++i;
+    });
+    plot(c.x + plan.start_end.x, c.y + plan.start_end.y, ink);
+    plot(c.x + plan.stop_end.x, c.y + plan.stop_end.y, ink);
 }
 
 } // namespace
@@ -389,6 +614,12 @@ void draw_ellipse(Point centre, float radius, int colour, float aspect) {
     const Radii r = ellipse_radii(radius, aspect);
     if (!r.drawable() || outline_misses_screen(c, r)) return;
     const std::uint8_t ink = colour_index(colour);
+    if (fits_stencil(r) && outline_within_screen(c, r)) {
+        const Stencil& s = stencil_of(r);
+        std::uint8_t* at = pixel_at(c.x, c.y);
+        for (Coord k = 0; k < s.length(); ++k) at[s.offset[static_cast<std::size_t>(k)]] = ink;
+        return;
+    }
     walk_outline(r, [&](Coord dx, Coord dy) { plot(c.x + dx, c.y + dy, ink); });
 }
 
@@ -398,29 +629,16 @@ void draw_arc(Point centre, float radius, int colour, float start, float stop, f
     const Radii r = ellipse_radii(radius, aspect);
     if (!r.drawable() || outline_misses_screen(c, r)) return;
     const std::uint8_t ink = colour_index(colour);
-    const double from = arc_angle(start), to = arc_angle(stop);
-    // The arc is the run of the outline, in its counterclockwise order, from the pixel
-    // nearest the start to the one nearest the stop: a run cannot have gaps, and it
-    // does not depend on how the direction of a pixel off the true curve is judged.
-    const OutlineOrder order{quarter_length(r)};
-    const Coord first = outline_position(r, order, from);
-    Coord run = (outline_position(r, order, to) - first + order.length()) % order.length();
-    // Stop just short of a whole turn past start: the whole outline, not one pixel.
-    if (run == 0 && from > to) run = order.length() - 1;
-    Coord i = 0;
-    walk_quadrant(r.x, r.y, [&](Coord u, Coord v) {
-        for (int quarter = 0; quarter < 4; ++quarter) {
-            const Coord along =
-                (order.position(quarter, i) - first + order.length()) % order.length();
-            const Pixel d = OutlineOrder::offset(quarter, u, v);
-            if (along <= run) plot(c.x + d.x, c.y + d.y, ink);
-        }
-        ++i;
-    });
-    // The end points, rounded from the true curve, are drawn as well: the arc then
-    // reaches exactly the points asked for, one pixel beside the run at most.
-    plot_arc_end(c, r, from, ink);
-    plot_arc_end(c, r, to, ink);
+    if (fits_stencil(r)) {
+        const ArcPlan& plan = remembered_plan(r, start, stop);
+        if (!outline_within_screen(c, r)) return walk_arc(c, r, plan, ink);
+        std::uint8_t* at = pixel_at(c.x, c.y);
+        store_run(stencil_of(r), at, plan.first, plan.run, ink);
+        *offset_by(at, plan.start_end) = ink;
+        *offset_by(at, plan.stop_end) = ink;
+        return;
+    }
+    walk_arc(c, r, plan_arc(r, start, stop), ink);
 }
 
 } // namespace trevlo
