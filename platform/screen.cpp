@@ -110,11 +110,11 @@ void plot(Coord x, Coord y, std::uint8_t colour) {
     if (on_screen(x, y)) *pixel_at(x, y) = colour;
 }
 
-bool box_misses_screen(Coord left, Coord top, Coord right, Coord bottom) {
+TREVLO_INLINE bool box_misses_screen(Coord left, Coord top, Coord right, Coord bottom) {
     return right < 0 || left >= SCREEN_WIDTH || bottom < 0 || top >= SCREEN_HEIGHT;
 }
 
-bool box_within_screen(Coord left, Coord top, Coord right, Coord bottom) {
+TREVLO_INLINE bool box_within_screen(Coord left, Coord top, Coord right, Coord bottom) {
     return left >= 0 && right < SCREEN_WIDTH && top >= 0 && bottom < SCREEN_HEIGHT;
 }
 
@@ -305,7 +305,7 @@ struct Radii {
 // Aspect is the y-radius over the x-radius; the given radius is the larger of the
 // two. Each radius is rounded after it is computed, in single precision as the game
 // computes (radius 5.4, aspect 0.5: 5 by 3, not 5 by 2.5 rounded to 2).
-Radii ellipse_radii(float radius, float aspect) {
+TREVLO_INLINE Radii ellipse_radii(float radius, float aspect) {
     if (aspect < 1.0f) return {rounded(radius), rounded(radius * aspect)};
     if (aspect > 1.0f) return {rounded(radius / aspect), rounded(radius)};
     const Coord r = rounded(radius);
@@ -374,11 +374,11 @@ template <class Visit> void walk_outline(Radii r, Visit visit) {
     });
 }
 
-bool outline_misses_screen(Pixel centre, Radii r) {
+TREVLO_INLINE bool outline_misses_screen(Pixel centre, Radii r) {
     return box_misses_screen(centre.x - r.x, centre.y - r.y, centre.x + r.x, centre.y + r.y);
 }
 
-bool outline_within_screen(Pixel centre, Radii r) {
+TREVLO_INLINE bool outline_within_screen(Pixel centre, Radii r) {
     return box_within_screen(centre.x - r.x, centre.y - r.y, centre.x + r.x, centre.y + r.y);
 }
 
@@ -466,7 +466,8 @@ ArcPlan plan_arc(Radii r, float start, float stop) {
 // them, and an arc by storing a run of them. An arc's plan (its run and end points,
 // which take cosines and a search) is remembered the same way. Outlines too large to
 // remember, and those the screen's edge cuts, are walked each time.
-constexpr std::size_t STENCIL_PIXELS = 512; // radii up to 63 by 63
+constexpr std::size_t STENCIL_PIXELS = 512; // 4 (rx + ry + 1) at most: radii up to 63 by 63
+constexpr Coord STENCIL_RADII = 128;         // rx + ry below 128, so each below 128
 constexpr std::size_t STENCIL_SLOTS = 64;
 constexpr std::size_t ARC_SLOTS = 64;
 
@@ -478,6 +479,10 @@ struct Stencil {
     Coord length() const { return 4 * per_quarter; }
 };
 std::array<Stencil, STENCIL_SLOTS> stencils;
+// Which slot holds the stencil of rx by ry, plus 1; 0 when none does. Slots are
+// taken in turn, so up to 64 outlines stay remembered whatever their radii.
+std::array<std::uint8_t, STENCIL_RADII * STENCIL_RADII> stencil_slot;
+std::size_t next_stencil_slot = 0;
 
 struct RememberedArc {
     Coord rx, ry;
@@ -487,38 +492,51 @@ struct RememberedArc {
 };
 std::array<RememberedArc, ARC_SLOTS> arcs;
 
-bool fits_stencil(Radii r) {
+TREVLO_INLINE bool fits_stencil(Radii r) {
     return 4 * (r.x + r.y + 1) <= static_cast<Coord>(STENCIL_PIXELS);
 }
 
-std::size_t slot_of(Radii r, std::size_t slots) {
-    return static_cast<std::size_t>(r.x * 7 + r.y * 13) % slots;
+TREVLO_INLINE std::size_t radii_index(Radii r) {
+    return static_cast<std::size_t>(r.x * STENCIL_RADII + r.y);
 }
 
-const Stencil& stencil_of(Radii r) {
-    Stencil& s = stencils[slot_of(r, STENCIL_SLOTS)];
-    if (s.per_quarter != 0 && s.rx == r.x && s.ry == r.y) return s;
+// Walked outside the drawing's hot path, which only looks the stencil up.
+[[gnu::noinline]] const Stencil& fill_stencil(Radii r) {
+    const std::size_t slot = next_stencil_slot;
+    next_stencil_slot = (slot + 1) % STENCIL_SLOTS;
+    Stencil& s = stencils[slot];
+    if (s.per_quarter != 0) stencil_slot[radii_index({s.rx, s.ry})] = 0;
+    stencil_slot[radii_index(r)] = static_cast<std::uint8_t>(slot + 1);
     std::array<Pixel, STENCIL_PIXELS / 4> quarter;
-    Coord n = 0;
-    walk_quadrant(r.x, r.y, [&](Coord u, Coord v) { quarter[static_cast<std::size_t>(n++)] = {u, v}; });
+    std::size_t n = 0;
+    walk_quadrant(r.x, r.y, [&](Coord u, Coord v) { quarter[n++] = {u, v}; });
     s.rx = r.x;
     s.ry = r.y;
-    s.per_quarter = n;
-    const OutlineOrder order{n};
+    s.per_quarter = static_cast<Coord>(n);
+    const OutlineOrder order{s.per_quarter};
     for (int q = 0; q < 4; ++q)
-        for (Coord i = 0; i < n; ++i) {
-            const Pixel d = OutlineOrder::offset(q, quarter[static_cast<std::size_t>(i)].x,
-                                                 quarter[static_cast<std::size_t>(i)].y);
-            s.offset[static_cast<std::size_t>(order.position(q, i))] =
+        for (std::size_t i = 0; i < n; ++i) {
+            const Pixel d = OutlineOrder::offset(q, quarter[i].x, quarter[i].y);
+            s.offset[static_cast<std::size_t>(order.position(q, static_cast<Coord>(i)))] =
                 static_cast<std::int32_t>(d.y * SCREEN_WIDTH + d.x);
         }
     return s;
 }
 
+// For radii that fit_stencil.
+TREVLO_INLINE const Stencil& stencil_of(Radii r) {
+    const std::size_t slot = stencil_slot[radii_index(r)];
+    return slot != 0 ? stencils[slot - 1] : fill_stencil(r);
+}
+
 const ArcPlan& remembered_plan(Radii r, float start, float stop) {
     const std::uint32_t start_bits = std::bit_cast<std::uint32_t>(start);
     const std::uint32_t stop_bits = std::bit_cast<std::uint32_t>(stop);
-    RememberedArc& a = arcs[(slot_of(r, ARC_SLOTS) + start_bits * 3 + stop_bits * 5) % ARC_SLOTS];
+    // A multiplicative hash of the four: the game's arcs share radii and angles.
+    const std::uint64_t key = (static_cast<std::uint64_t>(radii_index(r)) << 32 ^ start_bits) *
+                                  0x9E3779B97F4A7C15ull ^
+                              stop_bits * 0xC2B2AE3D27D4EB4Full;
+    RememberedArc& a = arcs[(key >> 58) % ARC_SLOTS];
     if (!a.known || a.rx != r.x || a.ry != r.y || a.start_bits != start_bits ||
         a.stop_bits != stop_bits)
         a = {r.x, r.y, start_bits, stop_bits, true, plan_arc(r, start, stop)};
