@@ -13,6 +13,10 @@
 #include <limits>
 #include <utility>
 
+#if defined(__SSE__) && defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 #include "numeric/numeric.h"
 #include "platform/text.h"
 
@@ -67,22 +71,44 @@ Coord held(Coord v) {
     return std::clamp(v, -COORDINATE_LIMIT, COORDINATE_LIMIT);
 }
 
-// round_half_even of a float in two float operations where it can: below 2^22 in
-// size, adding 1.5 * 2^23 leaves no fraction, and the sum is rounded to the nearest
-// whole number with halves to the even one (the number added is even), exactly as
-// round_half_even rounds. Larger values, infinities and NaN take the long way.
-TREVLO_INLINE Coord rounded(float v) {
-    constexpr float SMALL = 4194304.0f;    // 2^22
+// Coordinates below 2^22 in size: all the game draws. Larger ones, infinities and
+// NaN take the long way.
+TREVLO_INLINE bool near_screen(float v) {
+    constexpr float NEAR = 4194304.0f; // 2^22
+    return v > -NEAR && v < NEAR;
+}
+
+// round_half_even of such a float in one instruction where there is one: the
+// processor's conversion rounds to the nearest whole number, halves to the even one,
+// in its default rounding, which the game never changes. Elsewhere, adding 1.5 * 2^23
+// leaves no fraction, the sum being rounded the same way (the number added is even).
+TREVLO_INLINE Coord nearest(float v) {
+#if defined(__SSE__) && defined(__x86_64__)
+    return _mm_cvtss_si64(_mm_set_ss(v));
+#else
     constexpr float SHIFTER = 12582912.0f; // 1.5 * 2^23
-    if (v > -SMALL && v < SMALL) return static_cast<Coord>((v + SHIFTER) - SHIFTER);
-    return round_half_even(v);
+    return static_cast<Coord>((v + SHIFTER) - SHIFTER);
+#endif
+}
+
+TREVLO_INLINE Coord rounded(float v) {
+    return near_screen(v) ? nearest(v) : round_half_even(v);
+}
+
+// A point far off, or not a number: rounded the long way and held.
+[[gnu::noinline]] Pixel resolve_far(Point p, Pixel origin) {
+    const Coord x = round_half_even(p.x), y = round_half_even(p.y);
+    if (!p.relative) return {held(x), held(y)};
+    return {held(origin.x + x), held(origin.y + y)};
 }
 
 // A relative point's offset is rounded on its own before it is added to its whole
-// origin: cursor 11 plus offset 2.5 is 13, not 13.5 rounded to 14.
+// origin: cursor 11 plus offset 2.5 is 13, not 13.5 rounded to 14. A point given
+// near the screen needs no holding.
 TREVLO_INLINE Pixel resolve(Point p, Pixel origin) {
-    const Coord x = rounded(p.x), y = rounded(p.y);
-    if (!p.relative) return {held(x), held(y)};
+    if (!near_screen(p.x) || !near_screen(p.y)) return resolve_far(p, origin);
+    const Coord x = nearest(p.x), y = nearest(p.y);
+    if (!p.relative) return {x, y};
     return {held(origin.x + x), held(origin.y + y)};
 }
 
@@ -278,21 +304,39 @@ void draw_clipped_segment(Pixel from, Pixel to, std::uint8_t colour) {
     draw_clipped_slant(line_walk(from, to), colour);
 }
 
+// Count pixels from p on: eight at a time, the last eight overlapping the ones before
+// them, so that a short row costs a store or two rather than a call of memset.
+TREVLO_INLINE void fill_row(std::uint8_t* p, Coord count, std::uint8_t colour) {
+    const std::uint64_t eight = 0x0101010101010101ull * colour;
+    if (count < 8) {
+        for (Coord i = 0; i < count; ++i) p[i] = colour;
+        return;
+    }
+    for (Coord i = 0; i + 8 < count; i += 8) std::memcpy(p + i, &eight, 8);
+    std::memcpy(p + count - 8, &eight, 8);
+}
+
+// rise = run: q(k) = k + floor((run - 1) / (2 run)) = k, a minor step at every step.
+TREVLO_INLINE void draw_diagonal(const LineWalk& w, std::uint8_t colour) {
+    std::uint8_t* p = w.x_major ? pixel_at(w.major0, w.minor0) : pixel_at(w.minor0, w.major0);
+    const std::ptrdiff_t step = w.x_major ? 1 + w.sign * SCREEN_WIDTH : SCREEN_WIDTH + w.sign;
+    for (Coord k = 0; k <= w.run; ++k, p += step) *p = colour;
+}
+
 // Both ends on the screen, as nearly every line the game draws: nothing to clip.
 TREVLO_INLINE void draw_segment(Pixel from, Pixel to, std::uint8_t colour) {
     if (!on_screen(from.x, from.y) || !on_screen(to.x, to.y))
         return draw_clipped_segment(from, to, colour);
-    if (from.y == to.y) {
-        std::uint8_t* row = pixel_at(std::min(from.x, to.x), from.y);
-        std::memset(row, colour, static_cast<std::size_t>(std::abs(to.x - from.x) + 1));
-        return;
-    }
+    if (from.y == to.y)
+        return fill_row(pixel_at(std::min(from.x, to.x), from.y), std::abs(to.x - from.x) + 1,
+                        colour);
     if (from.x == to.x) {
         std::uint8_t* p = pixel_at(from.x, std::min(from.y, to.y));
         for (Coord n = std::abs(to.y - from.y); n >= 0; --n, p += SCREEN_WIDTH) *p = colour;
         return;
     }
     const LineWalk w = line_walk(from, to);
+    if (w.rise == w.run) return draw_diagonal(w, colour);
     // Step 0: q = 0 and the remainder of run - 1 over 2 run.
     walk_visible(w, 0, w.run, 0, w.run - 1, colour);
 }
