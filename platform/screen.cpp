@@ -323,10 +323,48 @@ TREVLO_INLINE void draw_diagonal(const LineWalk& w, std::uint8_t colour) {
     for (Coord k = 0; k <= w.run; ++k, p += step) *p = colour;
 }
 
+// Short lines (rain, snow, rotor spokes, skids) are most of the lines the game draws,
+// and their setting up would cost more than their pixels: the pixels of every line
+// of up to 15 steps either way are worked out once, as offsets from its first point
+// by q(k) above, and such a line is drawn by storing them.
+constexpr Coord SHORT_REACH = 15;
+constexpr Coord SHORT_SPAN = 2 * SHORT_REACH + 1;
+struct ShortLine {
+    std::uint8_t count;
+    std::array<std::int16_t, SHORT_REACH + 1> offset;
+};
+using ShortLines = std::array<ShortLine, SHORT_SPAN * SHORT_SPAN>;
+
+ShortLines work_out_short_lines() {
+    ShortLines lines{};
+    for (Coord dy = -SHORT_REACH; dy <= SHORT_REACH; ++dy)
+        for (Coord dx = -SHORT_REACH; dx <= SHORT_REACH; ++dx) {
+            ShortLine& line = lines[static_cast<std::size_t>((dy + SHORT_REACH) * SHORT_SPAN + dx + SHORT_REACH)];
+            const LineWalk w = line_walk({0, 0}, {dx, dy});
+            for (Coord k = 0; k <= w.run; ++k) {
+                const Coord q = w.run == 0 ? 0 : (2 * k * w.rise + w.run - 1) / (2 * w.run);
+                const Coord major = w.major0 + k, minor = w.minor0 + w.sign * q;
+                const Coord x = w.x_major ? major : minor, y = w.x_major ? minor : major;
+                line.offset[line.count++] = static_cast<std::int16_t>(y * SCREEN_WIDTH + x);
+            }
+        }
+    return lines;
+}
+
+const ShortLines SHORT_LINES = work_out_short_lines();
+
 // Both ends on the screen, as nearly every line the game draws: nothing to clip.
 TREVLO_INLINE void draw_segment(Pixel from, Pixel to, std::uint8_t colour) {
     if (!on_screen(from.x, from.y) || !on_screen(to.x, to.y))
         return draw_clipped_segment(from, to, colour);
+    const Coord dx = to.x - from.x, dy = to.y - from.y;
+    if (dx >= -SHORT_REACH && dx <= SHORT_REACH && dy >= -SHORT_REACH && dy <= SHORT_REACH) {
+        const ShortLine& line =
+            SHORT_LINES[static_cast<std::size_t>((dy + SHORT_REACH) * SHORT_SPAN + dx + SHORT_REACH)];
+        std::uint8_t* p = pixel_at(from.x, from.y);
+        for (std::size_t k = 0; k < line.count; ++k) p[line.offset[k]] = colour;
+        return;
+    }
     if (from.y == to.y)
         return fill_row(pixel_at(std::min(from.x, to.x), from.y), std::abs(to.x - from.x) + 1,
                         colour);
