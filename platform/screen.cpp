@@ -518,7 +518,7 @@ Pixel arc_end(Radii r, double angle) {
 // Which part of the outline an arc covers: the run of the outline order from the
 // pixel nearest the start to the one nearest the stop, and the two end points.
 struct ArcPlan {
-    Coord first = 0, run = 0;
+    Coord per_quarter = 0, first = 0, run = 0;
     Pixel start_end{}, stop_end{};
 };
 
@@ -528,6 +528,7 @@ ArcPlan plan_arc(Radii r, float start, float stop) {
     // off the true curve is judged.
     const OutlineOrder order{quarter_length(r)};
     ArcPlan plan;
+    plan.per_quarter = order.per_quarter;
     plan.first = outline_position(r, order, from);
     plan.run = (outline_position(r, order, to) - plan.first + order.length()) % order.length();
     // Stop just short of a whole turn past start: the whole outline, not one pixel.
@@ -642,7 +643,7 @@ std::uint8_t* offset_by(std::uint8_t* centre, Pixel d) {
 // The outline pixel by pixel, each looked at: for outlines the edge cuts or too
 // large to remember.
 void walk_arc(Pixel c, Radii r, const ArcPlan& plan, std::uint8_t ink) {
-    const OutlineOrder order{quarter_length(r)};
+    const OutlineOrder order{plan.per_quarter};
     Coord i = 0;
     walk_quadrant(r.x, r.y, [&](Coord u, Coord v) {
         for (int quarter = 0; quarter < 4; ++quarter) {
