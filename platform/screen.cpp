@@ -339,7 +339,8 @@ ShortLines work_out_short_lines() {
     ShortLines lines{};
     for (Coord dy = -SHORT_REACH; dy <= SHORT_REACH; ++dy)
         for (Coord dx = -SHORT_REACH; dx <= SHORT_REACH; ++dx) {
-            ShortLine& line = lines[static_cast<std::size_t>((dy + SHORT_REACH) * SHORT_SPAN + dx + SHORT_REACH)];
+            ShortLine& line =
+                lines[static_cast<std::size_t>((dy + SHORT_REACH) * SHORT_SPAN + dx + SHORT_REACH)];
             const LineWalk w = line_walk({0, 0}, {dx, dy});
             for (Coord k = 0; k <= w.run; ++k) {
                 const Coord q = w.run == 0 ? 0 : (2 * k * w.rise + w.run - 1) / (2 * w.run);
@@ -359,8 +360,8 @@ TREVLO_INLINE void draw_segment(Pixel from, Pixel to, std::uint8_t colour) {
         return draw_clipped_segment(from, to, colour);
     const Coord dx = to.x - from.x, dy = to.y - from.y;
     if (dx >= -SHORT_REACH && dx <= SHORT_REACH && dy >= -SHORT_REACH && dy <= SHORT_REACH) {
-        const ShortLine& line =
-            SHORT_LINES[static_cast<std::size_t>((dy + SHORT_REACH) * SHORT_SPAN + dx + SHORT_REACH)];
+        const ShortLine& line = SHORT_LINES[static_cast<std::size_t>(
+            (dy + SHORT_REACH) * SHORT_SPAN + dx + SHORT_REACH)];
         std::uint8_t* p = pixel_at(from.x, from.y);
         for (std::size_t k = 0; k < line.count; ++k) p[line.offset[k]] = colour;
         return;
@@ -550,15 +551,18 @@ ArcPlan plan_arc(Radii r, float start, float stop) {
 // which take cosines and a search) is remembered the same way. Outlines too large to
 // remember, and those the screen's edge cuts, are walked each time.
 constexpr std::size_t STENCIL_PIXELS = 512; // 4 (rx + ry + 1) at most: radii up to 63 by 63
-constexpr Coord STENCIL_RADII = 128;         // rx + ry below 128, so each below 128
+constexpr Coord STENCIL_RADII = 128;        // rx + ry below 128, so each below 128
 constexpr std::size_t STENCIL_SLOTS = 64;
-constexpr std::size_t ARC_SLOTS = 64;
+constexpr std::size_t ARC_SLOTS = 64; // the hash below gives 6 bits
 
 // Zero as a whole means empty: per_quarter is at least 1 once filled. So the
 // tables take no room in the program file and memory only where they are used.
 struct Stencil {
     Coord rx, ry, per_quarter;
-    std::array<std::int32_t, STENCIL_PIXELS> offset;
+    std::array<std::int32_t, STENCIL_PIXELS> offset; // in outline order, for arcs
+    // Each pixel once, for whole outlines: the order lists the axis pixels twice.
+    Coord distinct;
+    std::array<std::int32_t, STENCIL_PIXELS> each;
     Coord length() const { return 4 * per_quarter; }
 };
 std::array<Stencil, STENCIL_SLOTS> stencils;
@@ -567,11 +571,14 @@ std::array<Stencil, STENCIL_SLOTS> stencils;
 std::array<std::uint8_t, STENCIL_RADII * STENCIL_RADII> stencil_slot;
 std::size_t next_stencil_slot = 0;
 
+// An arc's plan, and for one wholly on the screen its pixels as offsets from the
+// centre, each once: the run of the outline and the two end points.
 struct RememberedArc {
-    Coord rx, ry;
-    std::uint32_t start_bits, stop_bits;
-    bool known;
+    std::uint64_t radii;  // radii_index + 1; 0 for an empty slot
+    std::uint64_t angles; // the start's bits and the stop's, as given
     ArcPlan plan;
+    Coord count;
+    std::array<std::int32_t, STENCIL_PIXELS + 2> offset;
 };
 std::array<RememberedArc, ARC_SLOTS> arcs;
 
@@ -603,6 +610,10 @@ TREVLO_INLINE std::size_t radii_index(Radii r) {
             s.offset[static_cast<std::size_t>(order.position(q, static_cast<Coord>(i)))] =
                 static_cast<std::int32_t>(d.y * SCREEN_WIDTH + d.x);
         }
+    const auto ordered = s.offset.begin() + s.length();
+    std::copy(s.offset.begin(), ordered, s.each.begin());
+    std::sort(s.each.begin(), s.each.begin() + s.length());
+    s.distinct = std::unique(s.each.begin(), s.each.begin() + s.length()) - s.each.begin();
     return s;
 }
 
@@ -612,32 +623,36 @@ TREVLO_INLINE const Stencil& stencil_of(Radii r) {
     return slot != 0 ? stencils[slot - 1] : fill_stencil(r);
 }
 
-const ArcPlan& remembered_plan(Radii r, float start, float stop) {
-    const std::uint32_t start_bits = std::bit_cast<std::uint32_t>(start);
-    const std::uint32_t stop_bits = std::bit_cast<std::uint32_t>(stop);
-    // A multiplicative hash of the four: the game's arcs share radii and angles.
-    const std::uint64_t key = (static_cast<std::uint64_t>(radii_index(r)) << 32 ^ start_bits) *
-                                  0x9E3779B97F4A7C15ull ^
-                              stop_bits * 0xC2B2AE3D27D4EB4Full;
-    RememberedArc& a = arcs[(key >> 58) % ARC_SLOTS];
-    if (!a.known || a.rx != r.x || a.ry != r.y || a.start_bits != start_bits ||
-        a.stop_bits != stop_bits)
-        a = {r.x, r.y, start_bits, stop_bits, true, plan_arc(r, start, stop)};
-    return a.plan;
+// Outline positions first .. first + run, counted round the outline, and the end
+// points: the arc's pixels, each once.
+[[gnu::noinline]] void fill_arc(RememberedArc& a, Radii r, float start, float stop) {
+    a.plan = plan_arc(r, start, stop);
+    const Stencil& s = stencil_of(r);
+    a.count = 0;
+    for (Coord k = a.plan.first; k <= a.plan.first + a.plan.run; ++k)
+        a.offset[static_cast<std::size_t>(a.count++)] =
+            s.offset[static_cast<std::size_t>(k % s.length())];
+    for (const Pixel end : {a.plan.start_end, a.plan.stop_end})
+        a.offset[static_cast<std::size_t>(a.count++)] =
+            static_cast<std::int32_t>(end.y * SCREEN_WIDTH + end.x);
+    const auto first = a.offset.begin(), last = a.offset.begin() + a.count;
+    std::sort(first, last);
+    a.count = std::unique(first, last) - first;
 }
 
-// Outline positions first .. first + run, counted round the outline.
-void store_run(const Stencil& s, std::uint8_t* centre, Coord first, Coord run,
-               std::uint8_t colour) {
-    const Coord length = s.length();
-    const Coord end = first + run + 1;
-    const Coord wrapped = std::max(end - length, Coord{0});
-    for (Coord k = first; k < end - wrapped; ++k) centre[s.offset[static_cast<std::size_t>(k)]] = colour;
-    for (Coord k = 0; k < wrapped; ++k) centre[s.offset[static_cast<std::size_t>(k)]] = colour;
-}
-
-std::uint8_t* offset_by(std::uint8_t* centre, Pixel d) {
-    return centre + d.y * SCREEN_WIDTH + d.x;
+// For radii that fit a stencil.
+const RememberedArc& remembered_arc(Radii r, float start, float stop) {
+    const std::uint64_t radii = radii_index(r) + 1;
+    const std::uint64_t angles = std::uint64_t{std::bit_cast<std::uint32_t>(start)} << 32 |
+                                 std::bit_cast<std::uint32_t>(stop);
+    // A multiplicative hash: the game's arcs share radii and angles.
+    RememberedArc& a = arcs[((angles ^ radii << 40) * 0x9E3779B97F4A7C15ull) >> 58];
+    if (a.radii != radii || a.angles != angles) {
+        a.radii = radii;
+        a.angles = angles;
+        fill_arc(a, r, start, stop);
+    }
+    return a;
 }
 
 // The outline pixel by pixel, each looked at: for outlines the edge cuts or too
@@ -705,23 +720,31 @@ void draw_box(Point corner1, Point corner2, int colour) {
     move_cursor(b);
 }
 
-void draw_circle(Point centre, float radius, int colour) {
-    draw_ellipse(centre, radius, colour, 1.0f);
-}
-
-void draw_ellipse(Point centre, float radius, int colour, float aspect) {
-    const Pixel c = resolve(centre, cursor_pixel());
+namespace {
+// A whole outline of these radii around the point: the centre rounded, the cursor
+// moved there, then nothing if off the screen, its stored pixels if wholly on it.
+TREVLO_INLINE void draw_outline(Pixel c, Radii r, int colour) {
     move_cursor(c);
-    const Radii r = ellipse_radii(radius, aspect);
     if (!r.drawable() || outline_misses_screen(c, r)) return;
     const std::uint8_t ink = colour_index(colour);
     if (fits_stencil(r) && outline_within_screen(c, r)) {
         const Stencil& s = stencil_of(r);
         std::uint8_t* at = pixel_at(c.x, c.y);
-        for (Coord k = 0; k < s.length(); ++k) at[s.offset[static_cast<std::size_t>(k)]] = ink;
+        for (Coord k = 0; k < s.distinct; ++k) at[s.each[static_cast<std::size_t>(k)]] = ink;
         return;
     }
     walk_outline(r, [&](Coord dx, Coord dy) { plot(c.x + dx, c.y + dy, ink); });
+}
+} // namespace
+
+void draw_circle(Point centre, float radius, int colour) {
+    const Pixel c = resolve(centre, cursor_pixel());
+    const Coord r = rounded(radius);
+    draw_outline(c, {r, r}, colour);
+}
+
+void draw_ellipse(Point centre, float radius, int colour, float aspect) {
+    draw_outline(resolve(centre, cursor_pixel()), ellipse_radii(radius, aspect), colour);
 }
 
 void draw_arc(Point centre, float radius, int colour, float start, float stop, float aspect) {
@@ -731,12 +754,10 @@ void draw_arc(Point centre, float radius, int colour, float start, float stop, f
     if (!r.drawable() || outline_misses_screen(c, r)) return;
     const std::uint8_t ink = colour_index(colour);
     if (fits_stencil(r)) {
-        const ArcPlan& plan = remembered_plan(r, start, stop);
-        if (!outline_within_screen(c, r)) return walk_arc(c, r, plan, ink);
+        const RememberedArc& a = remembered_arc(r, start, stop);
+        if (!outline_within_screen(c, r)) return walk_arc(c, r, a.plan, ink);
         std::uint8_t* at = pixel_at(c.x, c.y);
-        store_run(stencil_of(r), at, plan.first, plan.run, ink);
-        *offset_by(at, plan.start_end) = ink;
-        *offset_by(at, plan.stop_end) = ink;
+        for (Coord k = 0; k < a.count; ++k) at[a.offset[static_cast<std::size_t>(k)]] = ink;
         return;
     }
     walk_arc(c, r, plan_arc(r, start, stop), ink);
