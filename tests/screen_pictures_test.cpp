@@ -501,7 +501,7 @@ TEST(ScreenPictures, EveryShapeDrawsExactlyItsCapturedPicture) {
         EXPECT_EQ(r.hash(), c->hash) << g.name;
     }
     if (out != nullptr) std::fclose(out);
-    EXPECT_GT(drawings, 50000);
+    EXPECT_GT(drawings, 140000);
 }
 
 // The captured table covers every group, and no group twice.
