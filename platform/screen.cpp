@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cassert>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -82,12 +83,15 @@ TREVLO_INLINE bool near_screen(float v) {
 // processor's conversion rounds to the nearest whole number, halves to the even one,
 // in its default rounding, which the game never changes. Elsewhere, adding 1.5 * 2^23
 // leaves no fraction, the sum being rounded the same way (the number added is even).
+// Where float sums may be kept wider than a float (x87), the long way again.
 TREVLO_INLINE Coord nearest(float v) {
 #if defined(__SSE__) && defined(__x86_64__)
     return _mm_cvtss_si64(_mm_set_ss(v));
-#else
+#elif FLT_EVAL_METHOD == 0
     constexpr float SHIFTER = 12582912.0f; // 1.5 * 2^23
     return static_cast<Coord>((v + SHIFTER) - SHIFTER);
+#else
+    return round_half_even(v);
 #endif
 }
 
