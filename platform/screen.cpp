@@ -176,15 +176,19 @@ struct LineWalk {
     }
 };
 
-TREVLO_INLINE LineWalk line_walk(Pixel from, Pixel to) {
-    const bool x_major = std::abs(to.x - from.x) >= std::abs(to.y - from.y);
+constexpr Coord magnitude(Coord v) {
+    return v < 0 ? -v : v;
+}
+
+TREVLO_INLINE constexpr LineWalk line_walk(Pixel from, Pixel to) {
+    const bool x_major = magnitude(to.x - from.x) >= magnitude(to.y - from.y);
     auto major = [x_major](Pixel p) { return x_major ? p.x : p.y; };
     auto minor = [x_major](Pixel p) { return x_major ? p.y : p.x; };
     if (major(to) < major(from)) std::swap(from, to);
     const Coord rise = minor(to) - minor(from);
-    return {x_major,        major(from),
-            minor(from),    major(to) - major(from),
-            std::abs(rise), rise < 0 ? Coord{-1} : Coord{1}};
+    return {x_major,         major(from),
+            minor(from),     major(to) - major(from),
+            magnitude(rise), rise < 0 ? Coord{-1} : Coord{1}};
 }
 
 // The steps of the walk that land on the screen, found without walking: first > last
@@ -339,7 +343,8 @@ struct ShortLine {
 };
 using ShortLines = std::array<ShortLine, SHORT_SPAN * SHORT_SPAN>;
 
-ShortLines work_out_short_lines() {
+// At compile time: no drawing, even from another file's start-up, finds it empty.
+constexpr ShortLines work_out_short_lines() {
     ShortLines lines{};
     for (Coord dy = -SHORT_REACH; dy <= SHORT_REACH; ++dy)
         for (Coord dx = -SHORT_REACH; dx <= SHORT_REACH; ++dx) {
@@ -356,7 +361,7 @@ ShortLines work_out_short_lines() {
     return lines;
 }
 
-const ShortLines SHORT_LINES = work_out_short_lines();
+constexpr ShortLines SHORT_LINES = work_out_short_lines();
 
 // Both ends on the screen, as nearly every line the game draws: nothing to clip.
 TREVLO_INLINE void draw_segment(Pixel from, Pixel to, std::uint8_t colour) {
