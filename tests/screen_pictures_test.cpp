@@ -142,7 +142,26 @@ struct Numbers {
     // Quarters, so halves come up often.
     float quarters(int low, int high) { return whole(4 * low, 4 * high) / 4.0f; }
     float fraction(float low, float high) { return low + (high - low) * random.next_float(); }
+    // x first, then y: draws in a fixed order, whatever order a compiler evaluates a
+    // call's arguments in.
+    XY point(float (Numbers::*pick)(int, int), XY low, XY high) {
+        const float x = (this->*pick)(static_cast<int>(low.x), static_cast<int>(high.x));
+        const float y = (this->*pick)(static_cast<int>(low.y), static_cast<int>(high.y));
+        return {x, y};
+    }
 };
+
+// Lines between points drawn by pick within low..high, one after the other.
+void random_lines(Recorder& r, std::uint64_t seed, int count, float (Numbers::*pick)(int, int),
+                  XY low, XY high) {
+    Numbers n(seed);
+    for (int i = 0; i < count; ++i) {
+        const XY a = n.point(pick, low, high);
+        const XY b = n.point(pick, low, high);
+        draw_line(at(a.x, a.y), at(b.x, b.y), r.ink());
+        r.drawn();
+    }
+}
 
 // ---------------------------------------------------------------- lines and pixels
 
@@ -199,17 +218,13 @@ std::vector<Group> line_groups() {
                               }
                       }});
     groups.push_back({"lines with halves and fractions", [](Recorder& r) {
-                          Numbers n(11);
-                          for (int i = 0; i < 3000; ++i) {
-                              draw_line(at(n.quarters(-20, 660), n.quarters(-20, 500)),
-                                        at(n.quarters(-20, 660), n.quarters(-20, 500)), r.ink());
-                              r.drawn();
-                          }
+                          random_lines(r, 11, 3000, &Numbers::quarters, {-20, -20}, {660, 500});
                       }});
     groups.push_back({"relative lines and chains", [](Recorder& r) {
                           Numbers n(12);
                           for (int i = 0; i < 2000; ++i) {
-                              cursor_to(n.whole(-50, 690), n.whole(-50, 530));
+                              const XY cursor = n.point(&Numbers::whole, {-50, -50}, {690, 530});
+                              cursor_to(cursor.x, cursor.y);
                               const bool first_relative = i % 2 == 0, second_relative = i % 3 != 0;
                               const float x1 = n.quarters(-40, 40), y1 = n.quarters(-40, 40);
                               const float x2 = n.quarters(-60, 60), y2 = n.quarters(-60, 60);
@@ -218,37 +233,28 @@ std::vector<Group> line_groups() {
                               const Point b =
                                   second_relative ? step(x2, y2) : at(x2 + 300, y2 + 200);
                               draw_line(a, b, r.ink());
-                              draw_line(step(n.quarters(-5, 5), n.quarters(-5, 5)),
-                                        step(n.quarters(-20, 20), n.quarters(-20, 20)), r.ink());
+                              const XY move = n.point(&Numbers::quarters, {-5, -5}, {5, 5});
+                              const XY offset = n.point(&Numbers::quarters, {-20, -20}, {20, 20});
+                              draw_line(step(move.x, move.y), step(offset.x, offset.y), r.ink());
                               r.drawn();
                           }
                       }});
     groups.push_back({"random lines near the screen", [](Recorder& r) {
-                          Numbers n(13);
+                          random_lines(r, 13, 4000, &Numbers::whole, {-700, -500}, {1340, 980});
+                      }});
+    groups.push_back({"random short lines, as rain, snow and rotors", [](Recorder& r) {
+                          Numbers n(14);
                           for (int i = 0; i < 4000; ++i) {
-                              draw_line(at(n.whole(-700, 1340), n.whole(-500, 980)),
-                                        at(n.whole(-700, 1340), n.whole(-500, 980)), r.ink());
+                              const float x = n.whole(-20, 660), y = n.whole(-20, 500);
+                              const float dx = n.fraction(-15, 15), dy = n.fraction(-15, 15);
+                              draw_line(at(x, y), at(x + dx, y + dy), r.ink());
                               r.drawn();
                           }
                       }});
     groups.push_back(
-        {"random short lines, as rain, snow and rotors", [](Recorder& r) {
-             Numbers n(14);
-             for (int i = 0; i < 4000; ++i) {
-                 const float x = n.whole(-20, 660), y = n.whole(-20, 500);
-                 draw_line(at(x, y), at(x + n.fraction(-15, 15), y + n.fraction(-15, 15)), r.ink());
-                 r.drawn();
-             }
+        {"random lines over the whole 16-bit range", [](Recorder& r) {
+             random_lines(r, 15, 4000, &Numbers::whole, {-32768, -32768}, {32768, 32768});
          }});
-    groups.push_back({"random lines over the whole 16-bit range", [](Recorder& r) {
-                          Numbers n(15);
-                          for (int i = 0; i < 4000; ++i) {
-                              draw_line(at(n.whole(-32768, 32768), n.whole(-32768, 32768)),
-                                        at(n.whole(-32768, 32768), n.whole(-32768, 32768)),
-                                        r.ink());
-                              r.drawn();
-                          }
-                      }});
     groups.push_back({"pixels on, near and off the screen", [](Recorder& r) {
                           for (const XY& p : grid(EDGE_COORDS_X, std::size(EDGE_COORDS_X),
                                                   EDGE_COORDS_Y, std::size(EDGE_COORDS_Y))) {
@@ -291,14 +297,16 @@ std::vector<Group> box_groups() {
     groups.push_back({"random boxes with halves, some relative", [](Recorder& r) {
                           Numbers n(21);
                           for (int i = 0; i < 3000; ++i) {
-                              cursor_to(n.whole(0, 640), n.whole(0, 480));
-                              const Point a = i % 4 == 0
-                                                  ? step(n.quarters(-30, 30), n.quarters(-30, 30))
-                                                  : at(n.quarters(-40, 680), n.quarters(-40, 520));
-                              const Point b = i % 3 == 0
-                                                  ? step(n.quarters(-90, 90), n.quarters(-90, 90))
-                                                  : at(n.quarters(-40, 680), n.quarters(-40, 520));
-                              draw_box(a, b, r.ink());
+                              const XY cursor = n.point(&Numbers::whole, {0, 0}, {640, 480});
+                              cursor_to(cursor.x, cursor.y);
+                              const XY a =
+                                  i % 4 == 0 ? n.point(&Numbers::quarters, {-30, -30}, {30, 30})
+                                             : n.point(&Numbers::quarters, {-40, -40}, {680, 520});
+                              const XY b =
+                                  i % 3 == 0 ? n.point(&Numbers::quarters, {-90, -90}, {90, 90})
+                                             : n.point(&Numbers::quarters, {-40, -40}, {680, 520});
+                              draw_box(i % 4 == 0 ? step(a.x, a.y) : at(a.x, a.y),
+                                       i % 3 == 0 ? step(b.x, b.y) : at(b.x, b.y), r.ink());
                               r.drawn();
                           }
                       }});
@@ -351,8 +359,10 @@ std::vector<Group> outline_groups() {
     groups.push_back({"random ellipses", [](Recorder& r) {
                           Numbers n(31);
                           for (int i = 0; i < 3000; ++i) {
-                              draw_ellipse(at(n.quarters(-40, 680), n.quarters(-40, 520)),
-                                           n.quarters(0, 60), r.ink(), n.fraction(0.05f, 4));
+                              const XY c = n.point(&Numbers::quarters, {-40, -40}, {680, 520});
+                              const float radius = n.quarters(0, 60);
+                              const float aspect = n.fraction(0.05f, 4);
+                              draw_ellipse(at(c.x, c.y), radius, r.ink(), aspect);
                               r.drawn();
                           }
                       }});
@@ -409,9 +419,10 @@ std::vector<Group> arc_groups() {
                           Numbers n(41);
                           for (int i = 0; i < 3000; ++i) {
                               const float aspect = i % 2 == 0 ? 1.0f : n.fraction(0.1f, 4);
-                              draw_arc(at(n.quarters(-20, 660), n.quarters(-20, 500)),
-                                       n.quarters(0, 40), r.ink(), n.fraction(0, 7),
-                                       n.fraction(0, 7), aspect);
+                              const XY c = n.point(&Numbers::quarters, {-20, -20}, {660, 500});
+                              const float radius = n.quarters(0, 40);
+                              const float start = n.fraction(0, 7), stop = n.fraction(0, 7);
+                              draw_arc(at(c.x, c.y), radius, r.ink(), start, stop, aspect);
                               r.drawn();
                           }
                       }});
@@ -439,8 +450,9 @@ std::vector<Group> text_and_game_groups() {
     groups.push_back({"faces of every size looking every way", [](Recorder& r) {
                           for (int16 s = 1; s <= 40; ++s)
                               for (float t = 0; t < 7; t += 0.7f) {
-                                  draw_face(wrap16(100 + 11 * s), wrap16(50 + 9 * s), s, t, r.ink(),
-                                            r.ink());
+                                  const int colour = r.ink(), eyes = r.ink();
+                                  draw_face(wrap16(100 + 11 * s), wrap16(50 + 9 * s), s, t, colour,
+                                            eyes);
                                   r.drawn();
                               }
                       }});
