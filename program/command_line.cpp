@@ -53,12 +53,12 @@ const std::array OPTION_TABLE = {
                   return set_fullscreen(c, true, e);
               }},
     OptionRow{"--window", "",
-              "start in a window this time (the size and fullscreen are\n"
-              "remembered in $XDG_CONFIG_HOME/trevlo3/window.conf)",
+              "start in a window this time (the size and fullscreen\n"
+              "are remembered in $XDG_CONFIG_HOME/trevlo3/window.conf)",
               [](CommandLine& c, std::string_view, std::string& e) {
                   return set_fullscreen(c, false, e);
               }},
-    OptionRow{"--no-focus-pause", "", "go on playing while the window does not have the keyboard",
+    OptionRow{"--no-focus-pause", "", "go on playing while another window has the keyboard",
               [](CommandLine& c, std::string_view, std::string&) {
                   c.focus_pause = false;
                   return true;
@@ -68,9 +68,9 @@ const std::array OPTION_TABLE = {
                   return set_once(c.record_file, v, "--record", e);
               }},
     OptionRow{"--play", "FILE",
-              "play back the run recorded in FILE (keys are ignored; F12,\n"
-              "Esc twice or closing the window stop it; trevlo3.txt is not\n"
-              "touched)",
+              "play back the run recorded in FILE; keys are ignored,\n"
+              "but F12, Esc twice or closing the window stop it;\n"
+              "trevlo3.txt is not touched",
               [](CommandLine& c, std::string_view v, std::string& e) {
                   return set_once(c.play_file, v, "--play", e);
               }},
@@ -150,8 +150,8 @@ std::string usage_text() {
     text += "\nKeys beyond the game's own: F12 saves and ends at once, Alt+Enter switches\n"
             "fullscreen, PrintScreen writes the picture as trevlo3-0001.png (-0002, ...) in\n"
             "the current folder. A gamepad plays too: d-pad and left stick are the arrows,\n"
-            "A is Space, B and Back are Esc, Start is Enter. The game pauses while its\n"
-            "window does not have the keyboard.\n";
+            "A is Space, B and Back are Esc, Start is Enter. The game pauses while another\n"
+            "window has the keyboard.\n";
     return text;
 }
 
