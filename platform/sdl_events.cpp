@@ -1,7 +1,11 @@
 // Events of the SDL window: keys into the type-ahead buffer, text typed for names,
 // Alt+Enter, the close button and termination signals to the quick exit.
+#include <cerrno>
 #include <csignal>
 #include <string_view>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
@@ -12,17 +16,35 @@
 namespace trevlo {
 
 namespace {
-// Set by the handler of SIGINT and SIGTERM, which may do nothing else safely;
+// Set by the handler of SIGINT and SIGTERM, which may do little else safely;
 // the next pump of events turns it into the quick exit.
 volatile std::sig_atomic_t termination_signalled = 0;
+// The handler also writes a byte into this pipe, which ends a wait for events.
+int signal_pipe[2] = {-1, -1};
 
 extern "C" void note_termination_signal(int) {
     termination_signalled = 1;
+    const int saved_errno = errno;
+    if (signal_pipe[1] >= 0 && write(signal_pipe[1], "!", 1) < 0) {
+        // Full: a wait ends anyway, the pipe is already readable.
+    }
+    errno = saved_errno;
 }
 
+void empty_signal_pipe() {
+    char bytes[16];
+    while (signal_pipe[0] >= 0 && read(signal_pipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
 } // namespace
 
+int termination_signal_fd() {
+    return signal_pipe[0];
+}
+
 void install_termination_signal_handlers() {
+    if (signal_pipe[0] < 0 && pipe2(signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        signal_pipe[0] = signal_pipe[1] = -1;
     struct sigaction action {};
     action.sa_handler = note_termination_signal;
     sigemptyset(&action.sa_mask);
@@ -38,7 +60,11 @@ bool is_enter(SDL_Keycode key) {
 } // namespace
 
 void SdlHost::pump_events() {
-    if (termination_signalled) request_quick_exit();
+    if (termination_signalled) {
+        termination_signalled = 0; // the quick exit stays asked for
+        empty_signal_pipe();
+        ask_quick_exit();
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
 }
@@ -46,7 +72,7 @@ void SdlHost::pump_events() {
 void SdlHost::handle(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
-        request_quick_exit();
+        ask_quick_exit();
         break;
     case SDL_KEYDOWN:
         handle_key_down(event.key);
@@ -60,7 +86,7 @@ void SdlHost::handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            request_quick_exit();
+            ask_quick_exit();
             break;
         // A long pause presents nothing: show the picture again at once.
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -85,7 +111,7 @@ void SdlHost::handle_key_down(const SDL_KeyboardEvent& press) {
     const std::uint16_t modifiers = press.keysym.mod;
     drop_text_of_ctrl_letter_ = false;
     if (key == SDLK_F12) {
-        request_quick_exit(); // never a key for the game
+        ask_quick_exit(); // never a key for the game
         return;
     }
     if (is_enter(key) && (modifiers & KMOD_ALT) != 0) {
@@ -97,6 +123,11 @@ void SdlHost::handle_key_down(const SDL_KeyboardEvent& press) {
     // A letter that gives a key here is Ctrl+letter: its letter must not follow as text.
     drop_text_of_ctrl_letter_ = key >= SDLK_a && key <= SDLK_z;
     type_ahead_push(*game_key);
+}
+
+void SdlHost::ask_quick_exit() {
+    log_pace("quit");
+    request_quick_exit();
 }
 
 void SdlHost::handle_text(const char* utf8) {

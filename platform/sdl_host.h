@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,8 @@ namespace trevlo {
 
 // SIGINT and SIGTERM become the quick exit at the next pump of events.
 void install_termination_signal_handlers();
+// Readable once such a signal came, so a wait for events ends at once (-1: none).
+int termination_signal_fd();
 
 class SdlHost final : public Host {
   public:
@@ -41,6 +44,9 @@ class SdlHost final : public Host {
     struct TextureDeleter {
         void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
     };
+    struct FileCloser {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
 
     SdlHost() = default;
     bool create(std::string& error);
@@ -49,6 +55,9 @@ class SdlHost final : public Host {
     void handle_key_down(const SDL_KeyboardEvent& key);
     void handle_text(const char* utf8);
     void toggle_fullscreen();
+    void ask_quick_exit();
+    void wait_for_x_or_signal(std::int64_t us);
+    void log_pace(const char* what);
     bool open_presenter();
     bool open_renderer();
     void show_last_picture();
@@ -66,6 +75,12 @@ class SdlHost final : public Host {
     // other surface (after a resize) is drawn whole before changes are sent.
     SDL_Surface* framed_surface_ = nullptr;
     bool sdl_started_ = false;
+    // The X server's connection, which any window event arrives on (-1 on other
+    // video drivers): a wait sleeps until it or a termination signal is readable.
+    int x_connection_ = -1;
+    // TREVLO3_PACE_LOG names a file that gets a line with the time (now_us) of
+    // each present and quick-exit request, for tools/measure.sh and the tests.
+    std::unique_ptr<std::FILE, FileCloser> pace_log_;
     // Set by a Ctrl+letter press: text input that follows it is the letter
     // again on some systems and is dropped, so the key arrives only once.
     bool drop_text_of_ctrl_letter_ = false;
