@@ -5,7 +5,7 @@ set -eu
 
 want="g++ cmake make libsdl2-dev libpng-dev"
 if [ "${1:-test}" = test ]; then
-    want="$want libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils python3"
+    want="$want libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils libxdamage1 python3"
     # libFuzzer and its sanitizer runtimes, for the fuzz targets.
     want="$want clang libclang-rt-14-dev"
 fi
