@@ -65,6 +65,11 @@ void SdlHost::pump_events() {
         empty_signal_pipe();
         ask_quick_exit();
     }
+    // Asking the X server again after a wait that saw nothing would only find nothing.
+    if (nothing_arrived_) {
+        nothing_arrived_ = false;
+        return;
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
 }

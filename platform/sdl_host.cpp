@@ -213,7 +213,8 @@ void SdlHost::wait_for_x_or_signal(std::int64_t us) {
     pollfd ready[2] = {{x_connection_, POLLIN, 0}, {termination_signal_fd(), POLLIN, 0}};
     const timespec timeout{static_cast<std::time_t>(us / 1000000),
                            static_cast<long>(us % 1000000) * 1000};
-    ppoll(ready, 2, &timeout, nullptr); // a negative descriptor is left out
+    // A negative descriptor is left out. 0: the time ran out with nothing to read.
+    nothing_arrived_ = ppoll(ready, 2, &timeout, nullptr) == 0;
 }
 
 void SdlHost::log_pace(const char* what) {

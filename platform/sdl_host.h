@@ -78,6 +78,9 @@ class SdlHost final : public Host {
     // The X server's connection, which any window event arrives on (-1 on other
     // video drivers): a wait sleeps until it or a termination signal is readable.
     int x_connection_ = -1;
+    // Set when a wait on the X connection ran to its end with nothing arriving:
+    // the events were all taken before it, so the next pump has nothing to read.
+    bool nothing_arrived_ = false;
     // TREVLO3_PACE_LOG names a file that gets a line with the time (now_us) of
     // each present and quick-exit request, for tools/measure.sh and the tests.
     std::unique_ptr<std::FILE, FileCloser> pace_log_;
