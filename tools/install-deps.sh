@@ -1,10 +1,23 @@
 #!/bin/sh
 # Installs the Debian packages the game and its tests need, where missing.
-# Usage: tools/install-deps.sh [play|test]
+# Usage: tools/install-deps.sh [play|package|test]
 set -eu
 
-want="g++ cmake make libsdl2-dev libpng-dev"
+# The game alone needs a compiler, CMake and SDL2; the replay beside it libpng.
+want="g++ cmake make libsdl2-dev"
+if [ "${1:-test}" != package ]; then
+    want="$want libpng-dev"
+fi
+# The Debian package (tools/package.sh): shlibdeps and the build flags come from
+# dpkg-dev; CPack finds the programs with file.
+if [ "${1:-test}" != play ]; then
+    want="$want dpkg-dev file"
+fi
 if [ "${1:-test}" = test ]; then
+    # Checking the package: lintian, the desktop entry and metainfo validators, gio to
+    # start the game as a desktop menu does, and rsvg-convert for remaking the icons
+    # (dist/icons/make-icons.sh).
+    want="$want lintian desktop-file-utils appstream libglib2.0-bin librsvg2-bin"
     want="$want libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils libxdamage1 python3"
     # libFuzzer and its sanitizer runtimes, for the fuzz targets.
     want="$want clang libclang-rt-14-dev"

@@ -18,6 +18,13 @@ cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$here/build" -j"$jobs"
 (cd "$here/build" && ctest --output-on-failure -j"$jobs")
 
+# The .deb built as a packager builds it (the game alone, from scratch), checked with
+# lintian and the desktop's validators, then installed, started as the desktop menu
+# starts it, and purged again (installing needs root, as in CI).
+step "build and check the Debian package"
+sh "$here/tools/package.sh"
+bash "$here/tests/package/package_test.sh" "$here"/build-package/trevlo3_*_amd64.deb "$here/build"
+
 # The fuzz target works in a folder of its own: every path it is given is absolute. New
 # inputs it finds go to build-fuzz/corpus, a finding to build-fuzz/crash-* and fails the run.
 step "fuzz the settings file for a minute"
