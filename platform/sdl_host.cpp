@@ -219,7 +219,8 @@ void SdlHost::wait_for_x_or_signal(std::int64_t us) {
 }
 
 void SdlHost::log_pace(const char* what) {
-    if (pace_log_) std::fprintf(pace_log_.get(), "%s %lld\n", what, static_cast<long long>(now_us()));
+    if (pace_log_)
+        std::fprintf(pace_log_.get(), "%s %lld\n", what, static_cast<long long>(now_us()));
 }
 
 double SdlHost::seconds_since_midnight() {

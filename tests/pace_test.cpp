@@ -18,7 +18,7 @@ using testing::HeadlessTest;
 using namespace testing::keys;
 
 class PaceTest : public HeadlessTest {
-protected:
+  protected:
     struct Picture {
         std::int64_t time_us;
         std::string screen;
@@ -31,7 +31,7 @@ protected:
         std::string bytes = testing::default_file_bytes(true);
         bytes.replace(bytes.find(",2000,"), 6, "," + std::to_string(slow) + ",");
         write_file(bytes);
-        host_->key_before_poll(MENU_POLLS, ENTER); // Play Game
+        host_->key_before_poll(MENU_POLLS, ENTER);     // Play Game
         host_->key_before_poll(MENU_POLLS + 2, SPACE); // start
         host_->on_present = [this](const ScreenBuffer&, std::int64_t) {
             pictures_.push_back({host_->now_us(), running_screen_name(), GOING != 0});
@@ -69,7 +69,8 @@ TEST_F(PaceTest, EachSpeedGivesItsPassInAGameAndTheScreensKeepTheirs) {
         for (std::size_t i = MENU_POLLS + 4; i < pictures_.size(); ++i) {
             ASSERT_EQ(pictures_[i].screen, "game");
             if (!pictures_[i].running) continue;
-            EXPECT_EQ(period_after(i), c.game_pass_us) << "game pass " << i << " at SLOW " << c.slow;
+            EXPECT_EQ(period_after(i), c.game_pass_us)
+                << "game pass " << i << " at SLOW " << c.slow;
             ++running_passes;
         }
         EXPECT_GE(running_passes, 20) << c.slow;

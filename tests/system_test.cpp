@@ -83,14 +83,14 @@ TEST_F(PacingTest, APassLastsOnePeriodPlusItsPause) {
         std::int32_t steps;
         std::int64_t period_us;
     } cases[] = {
-        {0, 0, 16667},            // Full Speed: 60 frames a second
-        {0, 2000, 18667},         // the default speed: 53.6 a second
-        {0, 16000, 32667},        // about 30 a second
-        {0, 500000, 516667},      // the slowest: about 2 a second
-        {0, 30000, 46667},        // a screen pass: 21.4 a second
-        {12000, 2000, 18667},     // drawing within the period costs the pass nothing
-        {20000, 0, 20000},        // drawing longer than a period: the drawing and no wait
-        {20000, 16000, 36000},    // ... and the pause after it
+        {0, 0, 16667},         // Full Speed: 60 frames a second
+        {0, 2000, 18667},      // the default speed: 53.6 a second
+        {0, 16000, 32667},     // about 30 a second
+        {0, 500000, 516667},   // the slowest: about 2 a second
+        {0, 30000, 46667},     // a screen pass: 21.4 a second
+        {12000, 2000, 18667},  // drawing within the period costs the pass nothing
+        {20000, 0, 20000},     // drawing longer than a period: the drawing and no wait
+        {20000, 16000, 36000}, // ... and the pause after it
     };
     for (const Case& c : cases) {
         reset_system();
@@ -102,11 +102,11 @@ TEST_F(PacingTest, APassLastsOnePeriodPlusItsPause) {
 
 // A host whose waits wake late, as a loaded machine's do.
 class LateWakingHost : public HeadlessHost {
-public:
+  public:
     explicit LateWakingHost(std::int64_t late_us) : late_us_(late_us) {}
     void wait_until_us(std::int64_t t) override { HeadlessHost::wait_until_us(t + late_us_); }
 
-private:
+  private:
     std::int64_t late_us_;
 };
 
@@ -127,21 +127,23 @@ TEST_F(PacingTest, PresentsKeepTheirScheduleWhenWaitsWakeLate) {
 
 TEST_F(PacingTest, ALateFrameStartsTheScheduleAgainWithoutHurrying) {
     std::vector<std::int64_t> times;
-    host_->on_present = [&](const ScreenBuffer&, std::int64_t) { times.push_back(host().now_us()); };
+    host_->on_present = [&](const ScreenBuffer&, std::int64_t) {
+        times.push_back(host().now_us());
+    };
     poll_key();
     host().wait_until_us(40000); // a frame drawn in 40 ms: more than two periods
     poll_key();
     poll_key();
     poll_key();
     ASSERT_EQ(times.size(), 4u);
-    EXPECT_EQ(times[1], 40000); // at once: it is late already
+    EXPECT_EQ(times[1], 40000);                  // at once: it is late already
     EXPECT_EQ(times[2], 40000 + FRAME_FLOOR_US); // then one period each, no catching up
     EXPECT_EQ(times[3], 40000 + 2 * FRAME_FLOOR_US);
 }
 
 // A host whose one wait lasts a second, as when the program was stopped while it slept.
 class HeldUpHost : public HeadlessHost {
-public:
+  public:
     void wait_until_us(std::int64_t t) override {
         HeadlessHost::wait_until_us(held_up_ ? t + 1000000 : t);
         held_up_ = false;
