@@ -17,6 +17,9 @@ std::int64_t poll_count = 0;
 // The deadline of the next present, once the first picture is shown.
 std::int64_t next_present_us = 0;
 bool presented_once = false;
+// Set by a pause that slept on to the next present's deadline, so the poll after it
+// presents at once, as on time, however late that one wait woke.
+bool pause_slept_to_present = false;
 
 // Sleep until t in waits that any event ends, taking the events after each, so
 // a quick exit asked for meanwhile acts at once.
@@ -36,7 +39,9 @@ void sleep_taking_events(std::int64_t t) {
 // whole period late (a program held up), starts the schedule again from this
 // present instead of hurrying the frames after it.
 void present_on_schedule(Host& h) {
-    const bool on_time = presented_once && h.now_us() <= next_present_us;
+    const bool on_time =
+        presented_once && (pause_slept_to_present || h.now_us() <= next_present_us);
+    pause_slept_to_present = false;
     if (on_time) sleep_taking_events(next_present_us);
     const std::int64_t now = h.now_us();
     if (on_time && now - next_present_us < FRAME_FLOOR_US)
@@ -78,7 +83,12 @@ void pause_steps(std::int32_t n) {
     const std::int64_t length = static_cast<std::int64_t>(n) * COUNTING_STEP_US;
     // The pause adds to the pass: the period of the present is kept for the drawing.
     next_present_us += length;
-    sleep_taking_events(h.now_us() + length);
+    // A pass ends with its pause and the poll: sleeping on to the present's deadline
+    // here makes one wait of the two.
+    std::int64_t until = h.now_us() + length;
+    pause_slept_to_present = presented_once && next_present_us > until;
+    if (pause_slept_to_present) until = next_present_us;
+    sleep_taking_events(until);
 }
 
 float clock_seconds() {
@@ -121,6 +131,7 @@ void reset_system() {
     poll_count = 0;
     next_present_us = 0;
     presented_once = false;
+    pause_slept_to_present = false;
     type_ahead_clear();
 }
 

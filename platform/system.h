@@ -14,9 +14,10 @@ constexpr std::int64_t COUNTING_STEP_US = 1;
 // The picture is presented at each key poll, on a schedule of one present every
 // FRAME_FLOOR_US (1/60 s): a poll before its deadline waits for it. A pause adds
 // its own steps to the schedule, so a pass lasts the longer of its drawing and
-// one period, plus its pause. The next deadline is the last one plus the period, so
-// the cadence does not drift; a poll that comes after its deadline (a frame drawn
-// too slowly, a program held up) starts the schedule again from that present.
+// one period, plus its pause. A pause sleeps on to the present's deadline, so
+// a pass of drawing, pause and poll sleeps once. The next deadline is the last one plus the period,
+// so the cadence does not drift; a poll that comes after its deadline (a frame drawn too slowly, a
+// program held up) starts the schedule again from that present.
 constexpr std::int64_t FRAME_FLOOR_US = 16667;
 
 // Poll key: presents the picture (on its schedule), takes events and

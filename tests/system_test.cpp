@@ -110,6 +110,29 @@ class LateWakingHost : public HeadlessHost {
     std::int64_t late_us_;
 };
 
+// A host that counts its waits: each is a wake-up of the program.
+class CountingHost : public HeadlessHost {
+  public:
+    void wait_until_us(std::int64_t t) override {
+        ++waits;
+        HeadlessHost::wait_until_us(t);
+    }
+    int waits = 0;
+};
+
+TEST_F(PacingTest, APassOfDrawingPauseAndPollSleepsOnce) {
+    CountingHost counting;
+    install_host(&counting);
+    poll_key();
+    for (std::int32_t steps : {2000, 30000, 500000}) {
+        counting.waits = 0;
+        pause_steps(steps);
+        poll_key();
+        EXPECT_EQ(counting.waits, 1) << steps << " steps";
+    }
+    install_host(host_.get());
+}
+
 TEST_F(PacingTest, PresentsKeepTheirScheduleWhenWaitsWakeLate) {
     LateWakingHost late(700);
     install_host(&late);
