@@ -116,10 +116,19 @@ Point polar(float angle, float reach_x, float reach_y) {
 
 // A point the compiler cannot see through, as the game's points come from its
 // records: drawing inlined into a shape must not round its coordinates at compile
-// time.
-template <class P> P hidden(P p) {
-    benchmark::DoNotOptimize(p);
-    return p;
+// time. Each number is passed through memory by itself, written and read back whole
+// as the game reads a record's number; a whole point hidden at once would be read
+// back in a way the processor cannot forward from its writes, a stall the game
+// never has. (DoNotOptimize of a float in a register loses it with this compiler.)
+template <class Number> Number hidden(Number v) {
+    volatile Number kept = v;
+    return kept;
+}
+Point hidden_at(float x, float y) {
+    return at(hidden(x), hidden(y));
+}
+GridPoint hidden_grid(std::int32_t x, std::int32_t y) {
+    return grid(hidden(x), hidden(y));
 }
 
 // The weather's own pictures of a drop, at the place its record holds.
@@ -137,7 +146,7 @@ void rain_streak(int colour) {
     draw_streak(drop_at(300, 200), colour);
 }
 void short_line(int colour) {
-    draw_line(hidden(at(60, 440)), hidden(at(68, 434)), colour);
+    draw_line(hidden_at(60, 440), hidden_at(68, 434), colour);
 }
 
 // A snow flake: two diagonals of three pixels crossing at the centre.
@@ -182,7 +191,7 @@ const BeamLayout BEAM = [] {
                       polar(a + ANGLE_PI, 500, 500)};
 }();
 void searchlight_beam(int colour) {
-    draw_line(hidden(at(300, 400)), BEAM.side, colour);
+    draw_line(hidden_at(300, 400), BEAM.side, colour);
     draw_line(step(0, 0), BEAM.edge, colour);
     draw_line(step(0, 0), BEAM.across, colour);
     draw_line(step(0, 0), BEAM.back, colour);
@@ -190,7 +199,7 @@ void searchlight_beam(int colour) {
 }
 
 void helicopter_nose(int colour) {
-    draw_arc(hidden(at(310, 200)), 6, colour, ANGLE_UP, ANGLE_HALF_PI);
+    draw_arc(hidden_at(310, 200), 6, colour, ANGLE_UP, ANGLE_HALF_PI);
 }
 
 // One helicopter's rotors in the order the game draws them: for each of nine angles
@@ -216,8 +225,8 @@ const RotorLayout ROTORS = [] {
 }();
 void helicopter_rotors(int colour) {
     for (std::size_t i = 0; i < ROTOR_ANGLES; ++i) {
-        if (ROTORS.upwards[i]) draw_line(hidden(grid(300, 194)), ROTORS.main[i], colour);
-        draw_line(hidden(grid(275, 197)), ROTORS.tail[i], colour);
+        if (ROTORS.upwards[i]) draw_line(hidden_grid(300, 194), ROTORS.main[i], colour);
+        draw_line(hidden_grid(275, 197), ROTORS.tail[i], colour);
     }
 }
 

@@ -546,13 +546,34 @@ constexpr Coord STENCIL_RADII = 128;        // rx + ry below 128, so each below 
 constexpr std::size_t STENCIL_SLOTS = 64;
 constexpr std::size_t ARC_SLOTS = 64; // the hash below gives 6 bits
 
+// A list of count offsets, at least one, made a whole number of fours by repeating
+// its last offset: a pixel stored twice in the same colour is as if stored once.
+Coord padded_to_fours(std::int32_t* offset, Coord count) {
+    for (; count % 4 != 0; ++count) offset[count] = offset[count - 1];
+    return count / 4;
+}
+
+// The pixels at these offsets from p, four at a time, each four read before any is
+// stored: as far as the compiler knows, a store could change the list.
+TREVLO_INLINE void store_fours(std::uint8_t* p, const std::int32_t* offset, Coord fours,
+                               std::uint8_t ink) {
+    for (; fours > 0; --fours, offset += 4) {
+        const std::int32_t a = offset[0], b = offset[1], c = offset[2], d = offset[3];
+        p[a] = ink;
+        p[b] = ink;
+        p[c] = ink;
+        p[d] = ink;
+    }
+}
+
 // Zero as a whole means empty: per_quarter is at least 1 once filled. So the
 // tables take no room in the program file and memory only where they are used.
 struct Stencil {
     Coord rx, ry, per_quarter;
     std::array<std::int32_t, STENCIL_PIXELS> offset; // in outline order, for arcs
     // Each pixel once, for whole outlines: the order lists the axis pixels twice.
-    Coord distinct;
+    // In fours, as store_fours takes them; the axis pixels leave room for the last.
+    Coord each_fours;
     std::array<std::int32_t, STENCIL_PIXELS> each;
     Coord length() const { return 4 * per_quarter; }
 };
@@ -569,7 +590,8 @@ struct RememberedArc {
     std::uint64_t angles; // the start's bits and the stop's, as given
     ArcPlan plan;
     Coord count;
-    std::array<std::int32_t, STENCIL_PIXELS + 2> offset;
+    Coord fours;
+    std::array<std::int32_t, STENCIL_PIXELS + 4> offset; // in fours, as store_fours takes them
 };
 std::array<RememberedArc, ARC_SLOTS> arcs;
 
@@ -604,7 +626,8 @@ TREVLO_INLINE std::size_t radii_index(Radii r) {
     const auto ordered = s.offset.begin() + s.length();
     std::copy(s.offset.begin(), ordered, s.each.begin());
     std::sort(s.each.begin(), s.each.begin() + s.length());
-    s.distinct = std::unique(s.each.begin(), s.each.begin() + s.length()) - s.each.begin();
+    s.each_fours = padded_to_fours(
+        s.each.data(), std::unique(s.each.begin(), s.each.begin() + s.length()) - s.each.begin());
     return s;
 }
 
@@ -619,16 +642,16 @@ TREVLO_INLINE const Stencil& stencil_of(Radii r) {
 [[gnu::noinline]] void fill_arc(RememberedArc& a, Radii r, float start, float stop) {
     a.plan = plan_arc(r, start, stop);
     const Stencil& s = stencil_of(r);
-    a.count = 0;
+    Coord count = 0;
     for (Coord k = a.plan.first; k <= a.plan.first + a.plan.run; ++k)
-        a.offset[static_cast<std::size_t>(a.count++)] =
+        a.offset[static_cast<std::size_t>(count++)] =
             s.offset[static_cast<std::size_t>(k % s.length())];
     for (const Pixel end : {a.plan.start_end, a.plan.stop_end})
-        a.offset[static_cast<std::size_t>(a.count++)] =
+        a.offset[static_cast<std::size_t>(count++)] =
             static_cast<std::int32_t>(end.y * SCREEN_WIDTH + end.x);
-    const auto first = a.offset.begin(), last = a.offset.begin() + a.count;
+    const auto first = a.offset.begin(), last = a.offset.begin() + count;
     std::sort(first, last);
-    a.count = std::unique(first, last) - first;
+    a.fours = padded_to_fours(a.offset.data(), std::unique(first, last) - first);
 }
 
 // For radii that fit a stencil.
@@ -720,8 +743,7 @@ TREVLO_INLINE void draw_outline(Pixel c, Radii r, int colour) {
     const std::uint8_t ink = colour_index(colour);
     if (fits_stencil(r) && outline_within_screen(c, r)) {
         const Stencil& s = stencil_of(r);
-        std::uint8_t* at = pixel_at(c.x, c.y);
-        for (Coord k = 0; k < s.distinct; ++k) at[s.each[static_cast<std::size_t>(k)]] = ink;
+        store_fours(pixel_at(c.x, c.y), s.each.data(), s.each_fours, ink);
         return;
     }
     walk_outline(r, [&](Coord dx, Coord dy) { plot(c.x + dx, c.y + dy, ink); });
@@ -747,8 +769,7 @@ void draw_arc(Point centre, float radius, int colour, float start, float stop, f
     if (fits_stencil(r)) {
         const RememberedArc& a = remembered_arc(r, start, stop);
         if (!outline_within_screen(c, r)) return walk_arc(c, r, a.plan, ink);
-        std::uint8_t* at = pixel_at(c.x, c.y);
-        for (Coord k = 0; k < a.count; ++k) at[a.offset[static_cast<std::size_t>(k)]] = ink;
+        store_fours(pixel_at(c.x, c.y), a.offset.data(), a.fours, ink);
         return;
     }
     walk_arc(c, r, plan_arc(r, start, stop), ink);
