@@ -726,11 +726,11 @@ TEST_F(ScreenTest, GridLinesDrawWhatTheirFloatTwinsDraw) {
         GridPoint from, to;
     };
     std::vector<Case> cases = {
-        {{300, 200}, {300, 207}},    {{299, 199}, {301, 201}}, {{0, 0}, {15, 15}},
-        {{639, 479}, {624, 464}},    {{639, 0}, {639, 15}},    {{-1, 5}, {3, 5}},
-        {{636, 470}, {645, 482}},    {{5, -3}, {5, 3}},        {{100, 100}, {116, 100}},
-        {{100, 100}, {115, 84}},     {{-30000, 240}, {700, 240}}, {{BIG, 0}, {BIG - 20, 4}},
-        {{-BIG, 300}, {2, 300}},     {{2, BIG}, {2, 470}},     {{320, 240}, {320, 240}},
+        {{300, 200}, {300, 207}}, {{299, 199}, {301, 201}},    {{0, 0}, {15, 15}},
+        {{639, 479}, {624, 464}}, {{639, 0}, {639, 15}},       {{-1, 5}, {3, 5}},
+        {{636, 470}, {645, 482}}, {{5, -3}, {5, 3}},           {{100, 100}, {116, 100}},
+        {{100, 100}, {115, 84}},  {{-30000, 240}, {700, 240}}, {{BIG, 0}, {BIG - 20, 4}},
+        {{-BIG, 300}, {2, 300}},  {{2, BIG}, {2, 470}},        {{320, 240}, {320, 240}},
     };
     std::mt19937 random(20261224);
     std::uniform_int_distribution<std::int32_t> near(-40, 680), offset(-16, 16);
@@ -747,8 +747,8 @@ TEST_F(ScreenTest, GridLinesDrawWhatTheirFloatTwinsDraw) {
         draw_line(c.from, c.to, 9);
         const ScreenSnapshot whole = snapshot();
         clear_screen();
-        ASSERT_EQ(whole.pixels, floats.pixels) << c.from.x << "," << c.from.y << " to " << c.to.x
-                                               << "," << c.to.y;
+        ASSERT_EQ(whole.pixels, floats.pixels)
+            << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y;
         ASSERT_EQ(whole.cursor.x, floats.cursor.x);
         ASSERT_EQ(whole.cursor.y, floats.cursor.y);
     }
@@ -762,8 +762,8 @@ TEST_F(ScreenTest, GridLinesDrawWhatTheirFloatTwinsDraw) {
         draw_line(from, to, 9);
         const ScreenSnapshot whole = snapshot();
         clear_screen();
-        ASSERT_EQ(whole.pixels, floats.pixels) << from.x << "," << from.y << " by " << to.x << ","
-                                               << to.y;
+        ASSERT_EQ(whole.pixels, floats.pixels)
+            << from.x << "," << from.y << " by " << to.x << "," << to.y;
         ASSERT_EQ(whole.cursor.x, floats.cursor.x);
         ASSERT_EQ(whole.cursor.y, floats.cursor.y);
     }
