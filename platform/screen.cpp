@@ -553,26 +553,13 @@ Coord padded_to_fours(std::int32_t* offset, Coord count) {
     return count / 4;
 }
 
-// The pixels at these offsets from p, four at a time, each four read before any is
-// stored: as far as the compiler knows, a store could change the list.
-TREVLO_INLINE void store_fours(std::uint8_t* p, const std::int32_t* offset, Coord fours,
-                               std::uint8_t ink) {
-    for (; fours > 0; --fours, offset += 4) {
-        const std::int32_t a = offset[0], b = offset[1], c = offset[2], d = offset[3];
-        p[a] = ink;
-        p[b] = ink;
-        p[c] = ink;
-        p[d] = ink;
-    }
-}
-
 // Zero as a whole means empty: per_quarter is at least 1 once filled. So the
 // tables take no room in the program file and memory only where they are used.
 struct Stencil {
     Coord rx, ry, per_quarter;
     std::array<std::int32_t, STENCIL_PIXELS> offset; // in outline order, for arcs
     // Each pixel once, for whole outlines: the order lists the axis pixels twice.
-    // In fours, as store_fours takes them; the axis pixels leave room for the last.
+    // In fours, as raster::store_fours takes them; the axis pixels leave room for the last.
     Coord each_fours;
     std::array<std::int32_t, STENCIL_PIXELS> each;
     Coord length() const { return 4 * per_quarter; }
@@ -589,9 +576,9 @@ struct RememberedArc {
     std::uint64_t radii;  // radii_index + 1; 0 for an empty slot
     std::uint64_t angles; // the start's bits and the stop's, as given
     ArcPlan plan;
-    Coord count;
     Coord fours;
-    std::array<std::int32_t, STENCIL_PIXELS + 4> offset; // in fours, as store_fours takes them
+    // In fours, as raster::store_fours takes them.
+    std::array<std::int32_t, STENCIL_PIXELS + 4> offset;
 };
 std::array<RememberedArc, ARC_SLOTS> arcs;
 
@@ -743,7 +730,8 @@ TREVLO_INLINE void draw_outline(Pixel c, Radii r, int colour) {
     const std::uint8_t ink = colour_index(colour);
     if (fits_stencil(r) && outline_within_screen(c, r)) {
         const Stencil& s = stencil_of(r);
-        store_fours(pixel_at(c.x, c.y), s.each.data(), s.each_fours, ink);
+        raster::store_fours(pixel_at(c.x, c.y), s.each.data(),
+                            static_cast<std::size_t>(s.each_fours), ink);
         return;
     }
     walk_outline(r, [&](Coord dx, Coord dy) { plot(c.x + dx, c.y + dy, ink); });
@@ -769,7 +757,8 @@ void draw_arc(Point centre, float radius, int colour, float start, float stop, f
     if (fits_stencil(r)) {
         const RememberedArc& a = remembered_arc(r, start, stop);
         if (!outline_within_screen(c, r)) return walk_arc(c, r, a.plan, ink);
-        store_fours(pixel_at(c.x, c.y), a.offset.data(), a.fours, ink);
+        raster::store_fours(pixel_at(c.x, c.y), a.offset.data(), static_cast<std::size_t>(a.fours),
+                            ink);
         return;
     }
     walk_arc(c, r, plan_arc(r, start, stop), ink);

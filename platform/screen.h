@@ -165,22 +165,28 @@ struct ShortLines {
 };
 extern const ShortLines short_lines;
 
-// The short line from (x, y) to (x + dx, y + dy), both ends on the screen.
-[[gnu::always_inline]] inline void store_short_line(std::uint64_t x, std::uint64_t y,
-                                                    std::uint64_t dx, std::uint64_t dy,
-                                                    std::uint8_t ink) {
-    const std::size_t line = (dy + SHORT_REACH) * SHORT_SPAN + dx + SHORT_REACH;
-    std::uint8_t* const p = &buffer.pixels[y * SCREEN_WIDTH + x];
-    const std::int16_t* offset = short_lines.offset[line].data();
-    // Each four offsets read before any of their pixels is stored: a store could
-    // be to the table, as far as the compiler knows, and must not hold the reads up.
-    for (std::size_t n = short_lines.fours[line]; n > 0; --n, offset += 4) {
-        const std::int16_t a = offset[0], b = offset[1], c = offset[2], d = offset[3];
+// The pixels at these offsets from p, four at a time, each four read before any is
+// stored: as far as the compiler knows, a store could change the list and must not
+// hold the reads up. The list is padded to a whole number of fours.
+template <class Offset>
+[[gnu::always_inline]] inline void store_fours(std::uint8_t* p, const Offset* offset,
+                                               std::size_t fours, std::uint8_t ink) {
+    for (; fours > 0; --fours, offset += 4) {
+        const Offset a = offset[0], b = offset[1], c = offset[2], d = offset[3];
         p[a] = ink;
         p[b] = ink;
         p[c] = ink;
         p[d] = ink;
     }
+}
+
+// The short line from (x, y) to (x + dx, y + dy), both ends on the screen.
+[[gnu::always_inline]] inline void store_short_line(std::uint64_t x, std::uint64_t y,
+                                                    std::uint64_t dx, std::uint64_t dy,
+                                                    std::uint8_t ink) {
+    const std::size_t line = (dy + SHORT_REACH) * SHORT_SPAN + dx + SHORT_REACH;
+    store_fours(&buffer.pixels[y * SCREEN_WIDTH + x], short_lines.offset[line].data(),
+                short_lines.fours[line], ink);
 }
 
 // Everything else: points far off, pixels off the screen, longer lines and lines
