@@ -18,7 +18,7 @@ if [ "${1:-test}" = test ]; then
     # start the game as a desktop menu does, and rsvg-convert for remaking the icons
     # (dist/icons/make-icons.sh).
     want="$want lintian desktop-file-utils appstream libglib2.0-bin librsvg2-bin"
-    want="$want libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils python3"
+    want="$want libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils libxdamage1 python3"
     # A small window manager, for the tests of the keyboard focus and of fullscreen.
     want="$want openbox"
     # libFuzzer and its sanitizer runtimes, for the fuzz targets.
