@@ -18,9 +18,10 @@ play_a_whole_game() {
     expect_text 10 28 $WHITE "< Press [Space] to Start >" $COVERED
     # Hold Left (the ball rests on the left edge and the creeping camera carries
     # it into the gaps), tap Right now and then, and continue after each landing.
+    # Such a game lasts one to three minutes, as its city and landings fall.
     xdotool keydown Left
     local seconds=0 over=0
-    while [ "$seconds" -lt 240 ]; do
+    while [ "$seconds" -lt 420 ]; do
         if text_shown 10 35 $WHITE "< Game  Over >" $COVERED; then
             over=1
             break
