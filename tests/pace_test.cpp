@@ -29,7 +29,10 @@ class PaceTest : public HeadlessTest {
     // the menu and keeps the time and state of every picture until `polls`.
     void run_at_speed(std::int32_t slow, std::int64_t polls) {
         std::string bytes = testing::default_file_bytes(true);
-        bytes.replace(bytes.find(",2000,"), 6, "," + std::to_string(slow) + ",");
+        std::string speed = ",";
+        speed += std::to_string(slow);
+        speed += ",";
+        bytes.replace(bytes.find(",2000,"), 6, speed);
         write_file(bytes);
         host_->key_before_poll(MENU_POLLS, ENTER);     // Play Game
         host_->key_before_poll(MENU_POLLS + 2, SPACE); // start
