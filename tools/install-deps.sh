@@ -1,14 +1,28 @@
 #!/bin/sh
-# Installs the Debian packages the game and its tests need, where missing.
-# Usage: tools/install-deps.sh [play|test]
+# Installs the Debian packages the game and its tests need, where missing, and the
+# npm packages of the browser test from their lock file (tests/web/package-lock.json).
+# Usage: tools/install-deps.sh [play|web|test]
 set -eu
+here=$(cd "$(dirname "$0")/.." && pwd)
+mode=${1:-test}
 
-want="g++ cmake make libsdl2-dev libpng-dev"
-if [ "${1:-test}" = test ]; then
-    want="$want libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils python3"
+native="g++ cmake make libsdl2-dev libpng-dev"
+# The web build: emscripten (Debian's runs with the node that is there, Debian's or
+# another one, which is kept) and python3 to serve the page.
+web="cmake make emscripten python3"
+command -v node >/dev/null 2>&1 || web="$web nodejs"
+case $mode in
+play) want=$native ;;
+web) want=$web ;;
+*)
+    want="$native $web libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils"
     # libFuzzer and its sanitizer runtimes, for the fuzz targets.
     want="$want clang libclang-rt-14-dev"
-fi
+    # The browser test: Debian's Chromium, driven by playwright-core from npm.
+    want="$want chromium"
+    command -v npm >/dev/null 2>&1 || want="$want npm"
+    ;;
+esac
 
 missing=""
 for p in $want; do
@@ -16,7 +30,18 @@ for p in $want; do
         missing="$missing $p"
     fi
 done
-[ -z "$missing" ] && exit 0
+install_npm_packages() {
+    [ "$mode" = test ] || return 0
+    # Only what the lock file names, never a browser download.
+    if [ ! -d "$here/tests/web/node_modules/playwright-core" ]; then
+        (cd "$here/tests/web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
+    fi
+}
+
+if [ -z "$missing" ]; then
+    install_npm_packages
+    exit 0
+fi
 
 echo "Installing:$missing"
 if [ "$(id -u)" -eq 0 ]; then
@@ -31,3 +56,4 @@ export DEBIAN_FRONTEND=noninteractive
 $run apt-get update -q || true
 # shellcheck disable=SC2086
 $run apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=900 $missing
+install_npm_packages

@@ -3,6 +3,9 @@
 //
 //   trevlo3-replay [--keys FILE] [--passes N] [--seed N | --random FILE] [--dir DIR]
 //                  [--clock S] [--png PASS:FILE]... [--state FILE]
+//
+// Built with TREVLO_REPLAY_NO_PNG (the WebAssembly replay, which has no libpng) it
+// writes no pictures and takes no --png.
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +31,9 @@ constexpr const char* USAGE =
     "  --random FILE   use these numbers in [0, 1), one a line, instead of the generator\n"
     "  --dir DIR       the run's current folder, where trevlo3.txt is read and written\n"
     "  --clock S       the clock's seconds since midnight at start-up (default 0)\n"
+#ifndef TREVLO_REPLAY_NO_PNG
     "  --png PASS:FILE the screen at that key poll as a 640x480 PNG (repeatable)\n"
+#endif
     "  --state FILE    the game state as one JSON object per key poll\n";
 
 int usage_error(const std::string& what) {
@@ -83,6 +88,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--clock") {
             if (!parse_clock(value, options.clock))
                 return usage_error("--clock takes seconds since midnight, 0 up to 86400");
+#ifndef TREVLO_REPLAY_NO_PNG
         } else if (arg == "--png") {
             std::string_view v = value;
             std::size_t colon = v.find(':');
@@ -91,6 +97,7 @@ int main(int argc, char** argv) {
                 poll < 1 || colon + 1 == v.size())
                 return usage_error("--png takes PASS:FILE");
             options.pngs[poll].emplace_back(v.substr(colon + 1));
+#endif
         } else if (arg == "--state") {
             options.state_file = value;
         } else {

@@ -1,0 +1,125 @@
+// The browser host: the picture to the page's canvas, the page's keys, the clocks,
+// sleeps that hand control back to the browser (ASYNCIFY), and the file kept in the
+// browser's storage. The JavaScript half is web/web_host.js.
+#include "platform/web_host.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/present.h"
+#include "platform/system.h"
+#include "platform/web_keys.h"
+
+// web/web_host.js
+extern "C" {
+void web_open_page(const std::uint32_t* pixels, int width, int height);
+void web_show_picture(int left, int top, int width, int height);
+void web_sleep_until(double t_ms);
+void web_wake();
+double web_seconds_since_midnight();
+void web_toggle_fullscreen();
+// The stored file as bytes: its length, or -1 when there is none; then the bytes.
+int web_stored_file_length();
+void web_stored_file_bytes(char* out);
+void web_store_file(const char* bytes, int length);
+[[noreturn]] void web_end_page();
+}
+
+namespace trevlo {
+
+namespace {
+constexpr const char* FILE_NAME = "trevlo3.txt";
+
+EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void* host) {
+    return static_cast<WebHost*>(host)->key_down(event->key, event->code, event->ctrlKey,
+                                                 event->altKey, event->metaKey);
+}
+
+void fill_file_from_storage() {
+    const int length = web_stored_file_length();
+    if (length < 0) return; // the first visit: the game writes the defaults
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    web_stored_file_bytes(bytes.data());
+    std::ofstream(FILE_NAME, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void store_file() {
+    std::ifstream in(FILE_NAME, std::ios::binary);
+    if (!in) return;
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    web_store_file(bytes.data(), static_cast<int>(bytes.size()));
+}
+} // namespace
+
+WebHost::WebHost() {
+    rgba_.fill(pixel_of_colour(PALETTE[0], PixelFormat::rgba_bytes));
+    fill_file_from_storage();
+    web_open_page(rgba_.data(), SCREEN_WIDTH, SCREEN_HEIGHT);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, on_key_down);
+}
+
+// Only the part that changed is converted and put on the canvas.
+void WebHost::present(const ScreenBuffer& screen) {
+    const PictureRect changed =
+        update_picture(screen, shown_, rgba_.data(), 1, SCREEN_WIDTH, PixelFormat::rgba_bytes);
+    if (changed.empty()) return;
+    web_show_picture(changed.left, changed.top, changed.width(), changed.height());
+}
+
+bool WebHost::key_down(std::string_view key, std::string_view code, bool ctrl, bool alt,
+                       bool meta) {
+    const WebKeyPress press = web_key_press({key, code, ctrl, alt, meta});
+    switch (press.kind) {
+    case WebKeyPress::Kind::nothing: return false;
+    case WebKeyPress::Kind::fullscreen:
+        web_toggle_fullscreen(); // only inside the key's own event may a page go fullscreen
+        return true;
+    case WebKeyPress::Kind::quick_exit: quick_exit_arrived_ = true; break;
+    case WebKeyPress::Kind::key:
+        if (arrived_count_ < ARRIVED_SIZE) arrived_[static_cast<std::size_t>(arrived_count_++)] = press.key;
+        break;
+    }
+    web_wake(); // a wait ends on any event
+    return true;
+}
+
+void WebHost::pump_events() {
+    for (int i = 0; i < arrived_count_; ++i) type_ahead_push(arrived_[static_cast<std::size_t>(i)]);
+    arrived_count_ = 0;
+    if (quick_exit_arrived_) request_quick_exit();
+    quick_exit_arrived_ = false;
+}
+
+std::int64_t WebHost::now_us() {
+    return static_cast<std::int64_t>(emscripten_get_now() * 1000.0);
+}
+
+void WebHost::wait_until_us(std::int64_t t) {
+    if (arrived_count_ > 0 || quick_exit_arrived_) return;
+    web_sleep_until(static_cast<double>(t) / 1000.0);
+}
+
+double WebHost::seconds_since_midnight() {
+    return web_seconds_since_midnight();
+}
+
+void WebHost::end_program() {
+    store_file();
+    web_end_page();
+}
+
+} // namespace trevlo
+
+// The page is going away (closed, reloaded, left): what closing the window does. The
+// game sleeps at a step boundary inside a wait, so the quick exit runs there and now:
+// an unfinished name entry is abandoned, the file saved and stored, the game ended.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_page_closing() {
+    trevlo::request_quick_exit();
+    trevlo::at_step_boundary();
+}

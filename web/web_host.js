@@ -1,0 +1,154 @@
+// The JavaScript half of the browser host (platform/web_host.cpp): the canvas, the
+// sleeps, the file in localStorage, fullscreen and the end of the game.
+mergeInto(LibraryManager.library, {
+  $WebPage__postset: 'WebPage.init();',
+  $WebPage: {
+    canvas: null,
+    context: null,
+    image: null,
+    sleeper: null, // the wait in progress: {until, wakeUp, timer}
+    channel: null,
+    ended: false,
+    STORAGE_KEY: 'trevlo3.txt',
+
+    init: function() {
+      // Chromium stretches chained timeouts of 0-2 ms to about 4 ms; a timeout set
+      // from a message instead is not chained, and is kept to within a millisecond.
+      WebPage.channel = new MessageChannel();
+      WebPage.channel.port1.onmessage = function() { WebPage.checkSleeper(); };
+    },
+
+    checkSleeper: function() {
+      var s = WebPage.sleeper;
+      if (!s) return;
+      var left = s.until - performance.now();
+      if (left <= 0.05) {
+        WebPage.resume(s);
+        return;
+      }
+      s.timer = setTimeout(function() {
+        s.timer = null;
+        if (WebPage.sleeper === s) WebPage.channel.port2.postMessage(0);
+      }, Math.round(left));
+    },
+
+    // Wakes the game from a JavaScript task of its own, never from inside its code.
+    resume: function(s) {
+      if (WebPage.sleeper !== s || WebPage.ended) return;
+      WebPage.sleeper = null;
+      if (s.timer !== null) clearTimeout(s.timer);
+      try {
+        s.wakeUp();
+      } catch (e) {
+        if (e !== 'unwind') throw e; // 'unwind' is the game's end
+      }
+    },
+
+    end: function() {
+      WebPage.ended = true;
+      if (WebPage.sleeper && WebPage.sleeper.timer !== null) clearTimeout(WebPage.sleeper.timer);
+      WebPage.sleeper = null;
+      if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(function() {});
+      document.title = 'Trevlo 3: Vembrolaxis (ended)';
+      document.body.innerHTML = '';
+      document.body.className = 'ended';
+      var p = document.createElement('p');
+      p.id = 'ended';
+      p.textContent = 'The game has ended. Reload the page to play again.';
+      document.body.appendChild(p);
+    },
+  },
+
+  web_open_page__deps: ['$WebPage'],
+  web_open_page: function(pixels, width, height) {
+    var canvas = document.getElementById('screen');
+    canvas.width = width;
+    canvas.height = height;
+    WebPage.canvas = canvas;
+    WebPage.context = canvas.getContext('2d', {alpha: false});
+    WebPage.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
+    WebPage.context.putImageData(WebPage.image, 0, 0);
+    // Leaving the page is closing the window: the quick exit, which saves.
+    window.addEventListener('pagehide', function() {
+      if (WebPage.ended) return;
+      try {
+        Module['_web_page_closing']();
+      } catch (e) {
+        if (e !== 'unwind') throw e;
+      }
+    });
+    // A page kept by the browser and shown again holds an ended game: start anew.
+    window.addEventListener('pageshow', function(event) {
+      if (event.persisted && WebPage.ended) location.reload();
+    });
+  },
+
+  web_show_picture__deps: ['$WebPage'],
+  web_show_picture: function(left, top, width, height) {
+    WebPage.context.putImageData(WebPage.image, 0, 0, left, top, width, height);
+  },
+
+  web_sleep_until__deps: ['$WebPage'],
+  web_sleep_until: function(until) {
+    Asyncify.handleSleep(function(wakeUp) {
+      if (WebPage.ended) return; // never wakes: the game is over
+      WebPage.sleeper = {until: until, wakeUp: wakeUp, timer: null};
+      WebPage.channel.port2.postMessage(0);
+    });
+  },
+
+  web_wake__deps: ['$WebPage'],
+  web_wake: function() {
+    var s = WebPage.sleeper;
+    if (s) queueMicrotask(function() { WebPage.resume(s); });
+  },
+
+  web_seconds_since_midnight: function() {
+    var now = new Date();
+    var midnight = new Date(now.getFullYear(), now.getMonth(), now.getDate());
+    return (now.getTime() - midnight.getTime()) / 1000;
+  },
+
+  web_toggle_fullscreen: function() {
+    var stage = document.getElementById('stage');
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(function() {});
+    } else if (stage.requestFullscreen) {
+      stage.requestFullscreen().catch(function() {});
+    }
+  },
+
+  // The file's bytes as a string of char codes 0..255: every byte kept as it is.
+  web_stored_file_length__deps: ['$WebPage'],
+  web_stored_file_length: function() {
+    try {
+      var text = localStorage.getItem(WebPage.STORAGE_KEY);
+      return text === null ? -1 : text.length;
+    } catch (e) {
+      return -1; // storage switched off: the game starts with the defaults
+    }
+  },
+
+  web_stored_file_bytes__deps: ['$WebPage'],
+  web_stored_file_bytes: function(out) {
+    var text = localStorage.getItem(WebPage.STORAGE_KEY) || '';
+    for (var i = 0; i < text.length; ++i) HEAPU8[out + i] = text.charCodeAt(i) & 255;
+  },
+
+  web_store_file__deps: ['$WebPage'],
+  web_store_file: function(bytes, length) {
+    var text = '';
+    for (var i = 0; i < length; ++i) text += String.fromCharCode(HEAPU8[bytes + i]);
+    try {
+      localStorage.setItem(WebPage.STORAGE_KEY, text);
+    } catch (e) {
+      // full or switched off: the game still ends quietly, as a failed save does
+    }
+  },
+
+  web_end_page__deps: ['$WebPage'],
+  web_end_page: function() {
+    WebPage.end();
+    throw 'unwind';
+  },
+});
