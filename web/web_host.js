@@ -12,24 +12,34 @@ mergeInto(LibraryManager.library, {
     STORAGE_KEY: 'trevlo3.txt',
 
     init: function() {
-      // Chromium stretches chained timeouts of 0-2 ms to about 4 ms; a timeout set
-      // from a message instead is not chained, and is kept to within a millisecond.
       WebPage.channel = new MessageChannel();
       WebPage.channel.port1.onmessage = function() { WebPage.checkSleeper(); };
     },
 
-    checkSleeper: function() {
-      var s = WebPage.sleeper;
-      if (!s) return;
+    // Sleeps to within a fraction of a millisecond. Chromium stretches a timeout below
+    // 4 ms that is set from a chain of timeouts to 4 ms; one set from a message is not
+    // chained, so a short wait hops through a message first. A timeout may also end a
+    // little early, as it counts whole milliseconds: the rest is waited the same way.
+    sleepUntil: function(s) {
       var left = s.until - performance.now();
       if (left <= 0.05) {
         WebPage.resume(s);
-        return;
+      } else if (left < 4 && !s.fromMessage) {
+        WebPage.channel.port2.postMessage(0);
+      } else {
+        s.timer = setTimeout(function() {
+          s.timer = null;
+          s.fromMessage = false;
+          WebPage.sleepUntil(s);
+        }, Math.round(left));
       }
-      s.timer = setTimeout(function() {
-        s.timer = null;
-        if (WebPage.sleeper === s) WebPage.channel.port2.postMessage(0);
-      }, Math.round(left));
+    },
+
+    checkSleeper: function() {
+      var s = WebPage.sleeper;
+      if (!s || s.timer !== null) return;
+      s.fromMessage = true;
+      WebPage.sleepUntil(s);
     },
 
     // Wakes the game from a JavaScript task of its own, never from inside its code.
@@ -92,8 +102,9 @@ mergeInto(LibraryManager.library, {
   web_sleep_until: function(until) {
     Asyncify.handleSleep(function(wakeUp) {
       if (WebPage.ended) return; // never wakes: the game is over
-      WebPage.sleeper = {until: until, wakeUp: wakeUp, timer: null};
-      WebPage.channel.port2.postMessage(0);
+      var s = {until: until, wakeUp: wakeUp, timer: null, fromMessage: false};
+      WebPage.sleeper = s;
+      WebPage.sleepUntil(s);
     });
   },
 
