@@ -293,7 +293,8 @@ async function firstVisitAndReload(browser, base, pace) {
 async function closedDuringNameEntry(browser, base) {
   const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
   await context.addInitScript(instrument);
-  const low = table('Low', Array(16).fill(-5), '0,-1,-1,2000,-1');
+  // Names not filled to 16 characters, as no save writes them: a saved table differs.
+  const low = Array(16).fill('Low\r\n-5\r\n').join('') + '0,-1,-1,2000,-1\r\n';
   const setup = await context.newPage();
   await setup.goto(base + 'blank.html');
   await setup.evaluate((file) => localStorage.setItem('trevlo3.txt', file), low);
@@ -317,8 +318,9 @@ async function closedDuringNameEntry(browser, base) {
   await page.close(); // what closing the tab does
 
   const saved = await storedFile(setup);
-  check(saved === nativelySaved(low), 'the table stored after closing during the entry is not the one from before it');
-  check(saved === low, 'the stored table changed');
+  check(saved !== low, 'closing the page saved nothing');
+  check(saved === nativelySaved(low) && saved === table('Low', Array(16).fill(-5), '0,-1,-1,2000,-1'),
+        'the table stored after closing during the entry is not the one from before it');
   results.push(['closed during a name entry', 'table as before the entry', '']);
   await context.close();
 }
