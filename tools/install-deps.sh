@@ -1,21 +1,31 @@
 #!/bin/sh
 # Installs the Debian packages the game and its tests need, where missing, and the
 # npm packages of the browser test from their lock file (tests/web/package-lock.json).
-# Usage: tools/install-deps.sh [play|web|test]
+# Usage: tools/install-deps.sh [play|package|web|test]
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 mode=${1:-test}
 
-native="g++ cmake make libsdl2-dev libpng-dev"
+# The game alone needs a compiler, CMake and SDL2; the replay beside it libpng.
+native="g++ cmake make libsdl2-dev"
+# The Debian package (tools/package.sh): shlibdeps and the build flags come from
+# dpkg-dev; CPack finds the programs with file.
+package="dpkg-dev file"
 # The web build: emscripten (Debian's runs with the node that is there, Debian's or
 # another one, which is kept) and python3 to serve the page.
 web="cmake make emscripten python3"
 command -v node >/dev/null 2>&1 || web="$web nodejs"
 case $mode in
-play) want=$native ;;
+play) want="$native libpng-dev" ;;
+package) want="$native $package" ;;
 web) want=$web ;;
 *)
-    want="$native $web libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils"
+    want="$native libpng-dev $package $web"
+    # Checking the package: lintian, the desktop entry and metainfo validators, gio to
+    # start the game as a desktop menu does, and rsvg-convert for remaking the icons
+    # (dist/icons/make-icons.sh).
+    want="$want lintian desktop-file-utils appstream libglib2.0-bin librsvg2-bin"
+    want="$want libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils"
     # libFuzzer and its sanitizer runtimes, for the fuzz targets.
     want="$want clang libclang-rt-14-dev"
     # The browser test: Debian's Chromium, driven by playwright-core from npm.

@@ -28,6 +28,13 @@ sh "$here/tests/web/size.sh" "$here/build-web/site"
 node "$here/tests/web/exactness.mjs" "$here/build-web" "$here/build"
 node "$here/tests/web/page_test.mjs" "$here/build-web/site" "$here/build"
 
+# The .deb built as a packager builds it (the game alone, from scratch), checked with
+# lintian and the desktop's validators, then installed, started as the desktop menu
+# starts it, and purged again (installing needs root, as in CI).
+step "build and check the Debian package"
+sh "$here/tools/package.sh"
+bash "$here/tests/package/package_test.sh" "$here"/build-package/trevlo3_*_amd64.deb "$here/build"
+
 # The fuzz target works in a folder of its own: every path it is given is absolute. New
 # inputs it finds go to build-fuzz/corpus, a finding to build-fuzz/crash-* and fails the run.
 step "fuzz the settings file for a minute"

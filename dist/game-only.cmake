@@ -1,0 +1,10 @@
+# Included before the project when tools/package.sh configures (through
+# CMAKE_PROJECT_TOP_LEVEL_INCLUDES): proves that a build of the game alone looks for
+# nothing but SDL2, so a packager needs no test libraries, libpng or clang.
+macro(find_package package_name)
+    if(NOT "${package_name}" STREQUAL "SDL2")
+        message(FATAL_ERROR "A build of the game alone looked for ${package_name}; "
+                            "only SDL2 may be needed (see BUILD_TESTING).")
+    endif()
+    _find_package(${ARGV})
+endmacro()

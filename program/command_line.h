@@ -1,0 +1,26 @@
+// The desktop program's command line: each option is one row of a table, which also
+// gives the usage text, so --help always lists every option there is.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace trevlo {
+
+struct CommandLine {
+    bool show_help = false;
+    bool show_version = false;
+};
+
+// The options in argv[1..argc-1], or nothing and the reason in `error` for an
+// argument that is not an option of the table (or lacks its value).
+std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
+                                              std::string& error);
+
+// "Usage: trevlo3 [OPTION]..." and one line per option.
+std::string usage_text();
+
+// "trevlo3 VERSION".
+std::string version_text();
+
+} // namespace trevlo
