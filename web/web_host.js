@@ -75,7 +75,10 @@ mergeInto(LibraryManager.library, {
     canvas.width = width;
     canvas.height = height;
     WebPage.canvas = canvas;
-    WebPage.context = canvas.getContext('2d', {alpha: false});
+    // Drawn through an OffscreenCanvas, a picture goes to the screen without a paint
+    // of the page on the main thread.
+    var target = canvas.transferControlToOffscreen ? canvas.transferControlToOffscreen() : canvas;
+    WebPage.context = target.getContext('2d', {alpha: false});
     WebPage.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
     WebPage.context.putImageData(WebPage.image, 0, 0);
     // Leaving the page is closing the window: the quick exit, which saves.

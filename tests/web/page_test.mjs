@@ -140,14 +140,17 @@ async function measure(page, cdp, seconds) {
 function instrument() {
   window.trevlo3Presents = 0;
   window.trevlo3FirstPicture = null;
-  const put = CanvasRenderingContext2D.prototype.putImageData;
-  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-    if (args.length === 7) {
-      if (window.trevlo3FirstPicture === null) window.trevlo3FirstPicture = performance.now();
-      ++window.trevlo3Presents;
-    }
-    return put.apply(this, args);
-  };
+  for (const context of [CanvasRenderingContext2D, window.OffscreenCanvasRenderingContext2D]) {
+    if (!context) continue;
+    const put = context.prototype.putImageData;
+    context.prototype.putImageData = function (...args) {
+      if (args.length === 7) {
+        if (window.trevlo3FirstPicture === null) window.trevlo3FirstPicture = performance.now();
+        ++window.trevlo3Presents;
+      }
+      return put.apply(this, args);
+    };
+  }
   window.trevlo3KeysLeftToTheBrowser = [];
   // Shift, Ctrl, Alt and Meta alone are no keys of the game.
   const modifiers = ['Shift', 'Control', 'Alt', 'Meta', 'AltGraph'];
