@@ -10,8 +10,7 @@
 
 namespace trevlo {
 
-template <class HostKey>
-struct KeyCode {
+template <class HostKey> struct KeyCode {
     HostKey key;
     std::uint8_t code;
 };

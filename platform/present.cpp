@@ -23,7 +23,8 @@ struct Colours {
 
 Colours colours_in(PixelFormat format) {
     Colours t;
-    for (std::size_t i = 0; i < t.single.size(); ++i) t.single[i] = pixel_of_colour(PALETTE[i], format);
+    for (std::size_t i = 0; i < t.single.size(); ++i)
+        t.single[i] = pixel_of_colour(PALETTE[i], format);
     for (std::size_t a = 0; a < 16; ++a)
         for (std::size_t b = 0; b < 16; ++b) {
             const std::uint32_t two[2] = {t.single[a], t.single[b]};

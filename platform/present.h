@@ -44,8 +44,7 @@ struct PictureRect {
 // game frame, about as much as one. Gives the changed part, empty when nothing
 // changed, so a window sends only that part or nothing at all.
 PictureRect update_picture(const ScreenBuffer& screen, ScreenBuffer& shown, std::uint32_t* out,
-                           int scale, std::ptrdiff_t pitch,
-                           PixelFormat format = PixelFormat::argb);
+                           int scale, std::ptrdiff_t pitch, PixelFormat format = PixelFormat::argb);
 
 // Where the picture goes in a window: the largest whole factor that fits (at
 // least 1), centred, the rest of the window black bars. A window smaller than

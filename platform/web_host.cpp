@@ -76,13 +76,17 @@ bool WebHost::key_down(std::string_view key, std::string_view code, bool ctrl, b
                        bool meta) {
     const WebKeyPress press = web_key_press({key, code, ctrl, alt, meta});
     switch (press.kind) {
-    case WebKeyPress::Kind::nothing: return false;
+    case WebKeyPress::Kind::nothing:
+        return false;
     case WebKeyPress::Kind::fullscreen:
         web_toggle_fullscreen(); // only inside the key's own event may a page go fullscreen
         return true;
-    case WebKeyPress::Kind::quick_exit: quick_exit_arrived_ = true; break;
+    case WebKeyPress::Kind::quick_exit:
+        quick_exit_arrived_ = true;
+        break;
     case WebKeyPress::Kind::key:
-        if (arrived_count_ < ARRIVED_SIZE) arrived_[static_cast<std::size_t>(arrived_count_++)] = press.key;
+        if (arrived_count_ < ARRIVED_SIZE)
+            arrived_[static_cast<std::size_t>(arrived_count_++)] = press.key;
         break;
     }
     web_wake(); // a wait ends on any event

@@ -25,13 +25,27 @@ constexpr KeyCode CHARACTERS[] = {
 };
 
 constexpr KeyCode SCAN_CODES[] = {
-    {"ArrowUp", scan::UP},     {"ArrowLeft", scan::LEFT},    {"ArrowRight", scan::RIGHT},
-    {"ArrowDown", scan::DOWN}, {"Home", scan::HOME},         {"PageUp", scan::PAGE_UP},
-    {"End", scan::END},        {"PageDown", scan::PAGE_DOWN}, {"Insert", scan::INSERT},
-    {"Delete", scan::DELETE},  {"F1", scan::F1},             {"F2", scan::F2},
-    {"F3", scan::F3},          {"F4", scan::F4},             {"F5", scan::F5},
-    {"F6", scan::F6},          {"F7", scan::F7},             {"F8", scan::F8},
-    {"F9", scan::F9},          {"F10", scan::F10},           {"F11", scan::F11},
+    {"ArrowUp", scan::UP},
+    {"ArrowLeft", scan::LEFT},
+    {"ArrowRight", scan::RIGHT},
+    {"ArrowDown", scan::DOWN},
+    {"Home", scan::HOME},
+    {"PageUp", scan::PAGE_UP},
+    {"End", scan::END},
+    {"PageDown", scan::PAGE_DOWN},
+    {"Insert", scan::INSERT},
+    {"Delete", scan::DELETE},
+    {"F1", scan::F1},
+    {"F2", scan::F2},
+    {"F3", scan::F3},
+    {"F4", scan::F4},
+    {"F5", scan::F5},
+    {"F6", scan::F6},
+    {"F7", scan::F7},
+    {"F8", scan::F8},
+    {"F9", scan::F9},
+    {"F10", scan::F10},
+    {"F11", scan::F11},
 };
 
 // The letter of a key as 0 (A) .. 25 (Z): from its value, or, where the layout's

@@ -85,12 +85,12 @@ TEST(WebKeys, F12AndAltEnterAreThePagesOwn) {
 
 TEST(WebKeys, KeysTheGameDoesNotTakeGiveNothing) {
     const DomKeyDown presses[] = {
-        plain("Shift", "ShiftLeft"),  plain("Control", "ControlLeft"),
-        plain("Alt", "AltLeft"),      plain("Dead", "BracketLeft"),
-        plain("Clear", "Numpad5"),    plain("CapsLock", "CapsLock"),
-        plain("Unidentified"),        plain(""),
+        plain("Shift", "ShiftLeft"),   plain("Control", "ControlLeft"),
+        plain("Alt", "AltLeft"),       plain("Dead", "BracketLeft"),
+        plain("Clear", "Numpad5"),     plain("CapsLock", "CapsLock"),
+        plain("Unidentified"),         plain(""),
         plain("\xE2\x82\xAC", "KeyE"), // the euro sign: not in the PC character set
-        with_ctrl("1", "Digit1"),     {"r", "KeyR", false, false, true}, // a system shortcut
+        with_ctrl("1", "Digit1"),      {"r", "KeyR", false, false, true}, // a system shortcut
     };
     for (const DomKeyDown& p : presses)
         EXPECT_EQ(web_key_press(p).kind, Kind::nothing) << p.key << " " << p.code;

@@ -57,8 +57,8 @@ int main() {
     }
     const double menu = presents_a_second({}, 10, 610);
     // Enter chooses Play Game, Space starts the ball.
-    const double game = presents_a_second(
-        {{1, KeyText::character(13)}, {3, KeyText::character(' ')}}, 10, 610);
+    const double game =
+        presents_a_second({{1, KeyText::character(13)}, {3, KeyText::character(' ')}}, 10, 610);
     std::printf("menu %.2f\ngame %.2f\n", menu, game);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
