@@ -16,30 +16,35 @@ mergeInto(LibraryManager.library, {
       WebPage.channel.port1.onmessage = function() { WebPage.checkSleeper(); };
     },
 
+    // How deep in a chain of timeouts the running task is: 0 outside a timeout, 1 in a
+    // timeout set outside one, and so on.
+    timeoutDepth: 0,
+
     // Sleeps to within a fraction of a millisecond. Chromium stretches a timeout below
-    // 4 ms that is set from a chain of timeouts to 4 ms; one set from a message is not
-    // chained, so a short wait hops through a message first. A timeout may also end a
-    // little early, as it counts whole milliseconds: the rest is waited the same way.
+    // 4 ms to 4 ms once it is the fifth in a chain of timeouts; a timeout set from a
+    // message starts a new chain, so a short wait deep in a chain hops through a message
+    // first. A timeout counts whole milliseconds and may end a little early: the rest is
+    // waited the same way, without waking the game.
     sleepUntil: function(s) {
       var left = s.until - performance.now();
       if (left <= 0.05) {
         WebPage.resume(s);
-      } else if (left < 4 && !s.fromMessage) {
+      } else if (left < 4 && WebPage.timeoutDepth >= 4) {
         WebPage.channel.port2.postMessage(0);
       } else {
+        var depth = WebPage.timeoutDepth + 1;
         s.timer = setTimeout(function() {
           s.timer = null;
-          s.fromMessage = false;
+          WebPage.timeoutDepth = depth;
           WebPage.sleepUntil(s);
+          WebPage.timeoutDepth = 0;
         }, Math.round(left));
       }
     },
 
     checkSleeper: function() {
       var s = WebPage.sleeper;
-      if (!s || s.timer !== null) return;
-      s.fromMessage = true;
-      WebPage.sleepUntil(s);
+      if (s && s.timer === null) WebPage.sleepUntil(s);
     },
 
     // Wakes the game from a JavaScript task of its own, never from inside its code.
@@ -105,7 +110,7 @@ mergeInto(LibraryManager.library, {
   web_sleep_until: function(until) {
     Asyncify.handleSleep(function(wakeUp) {
       if (WebPage.ended) return; // never wakes: the game is over
-      var s = {until: until, wakeUp: wakeUp, timer: null, fromMessage: false};
+      var s = {until: until, wakeUp: wakeUp, timer: null};
       WebPage.sleeper = s;
       WebPage.sleepUntil(s);
     });
