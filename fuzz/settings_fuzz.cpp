@@ -1,5 +1,6 @@
-// libFuzzer target for the settings file: any bytes as trevlo3.txt load without harm, and what
-// a save writes of them loads back to the same table and settings and saves to the same bytes.
+// libFuzzer target for the settings file: any bytes as trevlo3.txt load without harm, what a
+// save writes of them loads back to the same table and settings and saves to the same bytes,
+// and bytes with LFs but no CR load as the same bytes with each LF made CR LF.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -119,5 +120,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!(Loaded::now() == first)) fail("the saved file loads to another table or settings");
     SAVEDATA();
     if (read_file() != saved) fail("the second save differs from the first");
+
+    // A file of bare LFs reads as the file with CR LF line ends.
+    if (input.find('\r') == std::string::npos && input.find('\n') != std::string::npos) {
+        std::string with_crlf;
+        for (char c : input) with_crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        write_input(reinterpret_cast<const std::uint8_t*>(with_crlf.data()), with_crlf.size());
+        reset_world();
+        LOADDATA();
+        if (!(Loaded::now() == first)) fail("bare LFs load otherwise than CR LF");
+    }
     return 0;
 }

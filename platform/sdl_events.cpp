@@ -1,6 +1,14 @@
 // Events of the SDL window: keys into the type-ahead buffer, text typed for names,
-// Alt+Enter, the close button and termination signals to the quick exit.
+// Alt+Enter, the close button and termination signals to the quick exit, and the display
+// lost (the X server gone, the window destroyed from outside) saving before the end.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+
 #include <csignal>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -12,7 +20,7 @@
 namespace trevlo {
 
 namespace {
-// Set by the handler of SIGINT and SIGTERM, which may do nothing else safely;
+// Set by the handler of SIGINT, SIGTERM and SIGHUP, which may do nothing else safely;
 // the next pump of events turns it into the quick exit.
 volatile std::sig_atomic_t termination_signalled = 0;
 
@@ -29,6 +37,76 @@ void install_termination_signal_handlers() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // The terminal the game was started from closed: save and end like SIGTERM.
+    sigaction(SIGHUP, &action, nullptr);
+    // A save beyond the file size limit then fails like one on a full disk (EFBIG) instead of
+    // ending the program; a stderr nobody reads any more cannot end it either.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The display lost. Xlib ends the program when its connection breaks (the X server ended, the
+// client killed, a remote session dropped) and, through its default handler, on any protocol
+// error (the window destroyed from outside). Its handlers are our last moment: they say so on
+// stderr, run the quick exit, whose save touches no X, and end at once, since Xlib must not be
+// used again. SDL opens libX11 itself; we take its handler setters from the library SDL
+// loaded, so the game needs no X library of its own and none where SDL runs without X.
+
+namespace {
+bool display_is_lost = false;
+
+void say(std::string_view line) {
+    const std::string text = "trevlo3: " + std::string(line) + "\n";
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t wrote = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+        if (wrote <= 0) return;
+        done += static_cast<std::size_t>(wrote);
+    }
+}
+
+[[noreturn]] void end_without_the_display(std::string_view why) {
+    say(why);
+    display_is_lost = true; // SdlHost::end_program must not touch SDL or X any more
+    request_quick_exit();
+    at_step_boundary(); // saves and ends, unless a quick exit is already under way
+    ::_exit(1);
+}
+
+using ErrorTextGetter = int (*)(Display*, int, char*, int);
+ErrorTextGetter get_error_text = nullptr;
+
+extern "C" int on_x_io_error(Display*) {
+    end_without_the_display("the connection to the display was lost");
+}
+
+extern "C" int on_x_error(Display* display, XErrorEvent* error) {
+    char name[128] = "";
+    if (get_error_text != nullptr) get_error_text(display, error->error_code, name, sizeof name);
+    end_without_the_display("the window was lost (X error: " + std::string(name) + ", request " +
+                            std::to_string(error->request_code) + ")");
+}
+} // namespace
+
+bool display_lost() {
+    return display_is_lost;
+}
+
+void save_when_the_display_is_lost() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+    void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (x11 == nullptr) return;
+    using IoHandlerSetter = XIOErrorHandler (*)(XIOErrorHandler);
+    using ErrorHandlerSetter = XErrorHandler (*)(XErrorHandler);
+    auto set_io_handler = reinterpret_cast<IoHandlerSetter>(::dlsym(x11, "XSetIOErrorHandler"));
+    auto set_handler = reinterpret_cast<ErrorHandlerSetter>(::dlsym(x11, "XSetErrorHandler"));
+    get_error_text = reinterpret_cast<ErrorTextGetter>(::dlsym(x11, "XGetErrorText"));
+    if (set_io_handler != nullptr) set_io_handler(on_x_io_error);
+    // SDL's own handler ends the program through Xlib's default one; SDL puts its handlers
+    // for the errors it expects in front of ours and back again, as it did with its own.
+    if (set_handler != nullptr) set_handler(on_x_error);
+    ::dlclose(x11); // SDL holds the library open
 }
 
 namespace {

@@ -125,6 +125,7 @@ bool SdlHost::create(std::string& error) {
 
     argb_.fill(argb_of(PALETTE[0]));
     install_termination_signal_handlers();
+    save_when_the_display_is_lost();
     SDL_StartTextInput();
     show_last_picture();
     return true;
@@ -192,6 +193,7 @@ double SdlHost::seconds_since_midnight() {
 }
 
 void SdlHost::end_program() {
+    if (display_lost()) ::_exit(1); // the file is saved; Xlib must not be used again
     close();
     std::exit(0);
 }

@@ -15,8 +15,15 @@
 
 namespace trevlo {
 
-// SIGINT and SIGTERM become the quick exit at the next pump of events.
+// SIGINT, SIGTERM and SIGHUP become the quick exit at the next pump of events; SIGXFSZ and
+// SIGPIPE are ignored.
 void install_termination_signal_handlers();
+
+// Once the window is open: losing the display (the X connection broken, an X error such as
+// the window destroyed from outside) prints one line on stderr, runs the quick exit, which
+// saves, and ends with status 1. True from then on, so that the end touches no X.
+void save_when_the_display_is_lost();
+bool display_lost();
 
 class SdlHost final : public Host {
   public:

@@ -32,9 +32,13 @@ void sleep_taking_events(std::int64_t t) {
 }
 } // namespace
 
-void install_host(Host* h) { installed_host = h; }
+void install_host(Host* h) {
+    installed_host = h;
+}
 
-Host& host() { return *installed_host; }
+Host& host() {
+    return *installed_host;
+}
 
 KeyText poll_key() {
     Host& h = host();
@@ -51,7 +55,9 @@ KeyText poll_key() {
     return key;
 }
 
-std::int64_t polls_made() { return poll_count; }
+std::int64_t polls_made() {
+    return poll_count;
+}
 
 void pause_steps(std::int32_t n) {
     at_step_boundary();
@@ -60,13 +66,21 @@ void pause_steps(std::int32_t n) {
     sleep_taking_events(h.now_us() + static_cast<std::int64_t>(n) * COUNTING_STEP_US);
 }
 
-float clock_seconds() { return static_cast<float>(host().seconds_since_midnight()); }
+float clock_seconds() {
+    return static_cast<float>(host().seconds_since_midnight());
+}
 
-void arm_quick_exit(QuickExitHandler handler) { quick_exit_handler = handler; }
+void arm_quick_exit(QuickExitHandler handler) {
+    quick_exit_handler = handler;
+}
 
-void request_quick_exit() { quick_exit_pending = true; }
+void request_quick_exit() {
+    quick_exit_pending = true;
+}
 
-bool quick_exit_requested() { return quick_exit_pending; }
+bool quick_exit_requested() {
+    return quick_exit_pending;
+}
 
 void at_step_boundary() {
     if (!quick_exit_pending || quick_exit_handler == nullptr) return;
@@ -74,6 +88,11 @@ void at_step_boundary() {
     QuickExitHandler handler = quick_exit_handler;
     quick_exit_handler = nullptr; // the handler ends the program; it never runs twice
     handler();
+}
+
+void step_boundary_taking_events() {
+    if (installed_host != nullptr) installed_host->pump_events();
+    at_step_boundary();
 }
 
 void end_program() {

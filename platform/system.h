@@ -31,8 +31,7 @@ void pause_steps(std::int32_t n);
 
 // The pause loop FOR counter = 1 TO n: a pause of n steps that leaves the
 // game's counter as the loop would, at n + 1 (1 when n < 1).
-template <class Counter>
-void pause_counting(Counter& counter, std::int32_t n) {
+template <class Counter> void pause_counting(Counter& counter, std::int32_t n) {
     pause_steps(n);
     counter = static_cast<Counter>(n < 1 ? 1 : static_cast<std::int64_t>(n) + 1);
 }
@@ -48,6 +47,10 @@ void request_quick_exit();
 bool quick_exit_requested();
 // A step boundary: runs the handler if a quick exit is pending.
 void at_step_boundary();
+// A step boundary inside long work that makes no pauses (reading the settings file): the
+// host's events are taken first, so F12, the close button and the signals act there too.
+// Without an installed host it only runs a pending quick exit.
+void step_boundary_taking_events();
 
 // Close the screen and return to the host. Never returns.
 [[noreturn]] void end_program();

@@ -95,6 +95,7 @@ void menu_loop() {
 void reset_program() {
     reset_world();
     reset_system();
+    forget_settings_file();
     reset_text();
     screen().pixels.fill(0);
     running_screen = RunningScreen::menu;

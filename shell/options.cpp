@@ -79,7 +79,8 @@ void print_value(int line) {
     } else if (SLOW == 0) {
         print_text("Full Speed");
     } else {
-        print_number(-SLOW, LineEnd::stay); // shown as the negated delay
+        // Shown as the negated delay, by the 32-bit rule: -2147483648 stays itself.
+        print_number(wrap32(-static_cast<std::int64_t>(SLOW)), LineEnd::stay);
         print_text("    ");
     }
 }

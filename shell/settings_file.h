@@ -6,9 +6,12 @@ namespace trevlo {
 // The file in the current directory that keeps the high scores and the five settings.
 inline constexpr const char* SETTINGS_FILE_NAME = "trevlo3.txt";
 
-// Fills S, CHEAT, QON, SHAKEON, SLOW and WINDOWON from the file, writing the file of
-// defaults first when it cannot be opened. If even then it cannot be read, the defaults
-// go straight into memory so that the player still gets a normal game.
+// Fills S, CHEAT, QON, SHAKEON, SLOW and WINDOWON from the file. Only a missing file gets
+// the file of defaults written first. A file that is there but cannot be used (it cannot be
+// opened or read to its end, it is no regular file, or it is a link planted by another user
+// in a shared folder) is kept exactly as it is: the player gets the defaults in memory, or
+// what could be read and blanks, and the quick exit does not replace it. A pending quick
+// exit acts between the pieces read, and keeps the file too.
 void LOADDATA();
 
 // Replaces the file with the defaults: sixteen "'Qorvu!!!" scoring 31 down to 16 and the
@@ -16,7 +19,13 @@ void LOADDATA();
 void MISSINGDATA();
 
 // Replaces the file with the current table and settings. Called only by the quick exit.
-// A save that cannot be completed leaves the previous file whole and says nothing.
+// A save that cannot happen (the file is kept, we may not write it, the disk is full, ...)
+// leaves the previous file whole and says so in one line on stderr:
+//   trevlo3: cannot save /the/folder/trevlo3.txt: Permission denied
 void SAVEDATA();
+
+// A fresh run: forgets what the last LOADDATA decided about the file (for tests and replays
+// that run the program more than once in one process).
+void forget_settings_file();
 
 } // namespace trevlo

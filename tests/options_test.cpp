@@ -118,6 +118,44 @@ TEST_F(OptionsTest, TheSpeedStepsStopAtFullSpeedAndAtFiveHundredThousand) {
     }
 }
 
+// Any delay a file can hold shows and steps without overflow (the sanitizer build aborts on
+// one): the speed line negates it by the 32-bit wrap-around rule, so -2147483648 stays itself.
+TEST_F(OptionsTest, AnyDelayAFileCanHoldShowsByTheWrapAroundRule) {
+    const struct {
+        const char* slow;
+        KeyText key;
+        const char* shown_before;
+        const char* shown_after;
+        const char* saved_slow;
+    } cases[] = {
+        {"-2147483648", keys::RIGHT, "Speed: -2147483648     ", "Speed:  2147481648     ",
+         "-2147481648"},
+        {"-2147483648", keys::LEFT, "Speed: -2147483648     ", "Speed: -2147483648     ",
+         "-2147483648"},
+        {"2147483647", keys::LEFT, "Speed: -2147483647     ", "Speed: -2147481647     ",
+         "2147481647"},
+        {"2147483647", keys::RIGHT, "Speed: -2147483647     ", "Speed: -2147483647     ",
+         "2147483647"},
+        {"-2000", keys::RIGHT, "Speed:  2000     ", "Speed: Full Speed", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.slow) + (c.key == keys::LEFT ? " left" : " right"));
+        TearDown();
+        SetUp();
+        write_settings(std::string("0,-1,-1,") + c.slow + ",-1");
+        const std::int64_t first = keys().choose_menu_item(OPTIONS_ITEM);
+        capture_at_poll(first);
+        const std::int64_t after = keys().press(c.key);
+        capture_at_poll(after);
+        leave_and_quit();
+        const int length = static_cast<int>(std::string(c.shown_before).size());
+        EXPECT_EQ(line_at(first, 1, length), c.shown_before);
+        EXPECT_EQ(line_at(after, 1, static_cast<int>(std::string(c.shown_after).size())),
+                  c.shown_after);
+        EXPECT_EQ(saved_settings(), std::string("0,-1,-1,") + c.saved_slow + ",-1");
+    }
+}
+
 TEST_F(OptionsTest, LeftAndRightBothToggleEachOnOffLine) {
     struct Case {
         int line;

@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless_host.h"
+#include "platform/system.h"
+#include "shell/main.h"
 #include "support/fresh_folder.h"
 #include "world/world.h"
 
@@ -113,6 +116,7 @@ class SettingsFileTest : public ::testing::Test {
         fresh_.enter("trevlo3-settings");
         folder_ = fresh_.path();
         reset_world();
+        forget_settings_file();
     }
     void TearDown() override { fresh_.leave(); }
 
@@ -135,6 +139,18 @@ class SettingsFileTest : public ::testing::Test {
         std::fclose(file);
         fs::remove(probe);
         return true;
+    }
+
+    // The line a save that cannot happen prints: the file in the current folder and why.
+    static std::string cannot_save_line(const std::string& reason,
+                                        const fs::path& file = SETTINGS_FILE_NAME) {
+        return "trevlo3: cannot save " + (fs::current_path() / file).string() + ": " + reason +
+               "\n";
+    }
+    static std::string save_catching_stderr() {
+        ::testing::internal::CaptureStderr();
+        SAVEDATA();
+        return ::testing::internal::GetCapturedStderr();
     }
 
     testing::FreshFolder fresh_;
@@ -483,13 +499,14 @@ TEST_F(SettingsFileTest, BinaryGarbageLoadsWithoutHarmAndSavesAsAProperFile) {
     }
 }
 
-// Writes a file with one line of about 100 MB made of `fill`, placed after `before`.
-void write_file_with_huge_line(const std::string& before, char fill, const std::string& after) {
+// Writes a file with one line of `megabytes` MB made of `fill`, placed after `before`.
+void write_file_with_huge_line(const std::string& before, char fill, int megabytes,
+                               const std::string& after) {
     std::FILE* file = std::fopen(SETTINGS_FILE_NAME, "wb");
     ASSERT_NE(file, nullptr);
     std::fwrite(before.data(), 1, before.size(), file);
     const std::string chunk(1 << 20, fill);
-    for (int k = 0; k < 100; ++k) std::fwrite(chunk.data(), 1, chunk.size(), file);
+    for (int k = 0; k < megabytes; ++k) std::fwrite(chunk.data(), 1, chunk.size(), file);
     std::fwrite(after.data(), 1, after.size(), file);
     ASSERT_EQ(std::fclose(file), 0);
 }
@@ -500,26 +517,80 @@ double seconds_to_load() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-TEST_F(SettingsFileTest, AHundredMegabyteNameLineStreamsByQuickly) {
-    write_file_with_huge_line("", 'x', CRLF + table_then(line("1,2,3,4,5")).substr(9));
-    EXPECT_LT(seconds_to_load(), 3.0);
-    EXPECT_EQ(S[1].N.view(), std::string(16, 'x'));
-    EXPECT_EQ(S[1].S, 100);
-    EXPECT_EQ(S[16].N.view(), padded("Entry 16"));
-    EXPECT_EQ(current_settings(), (SettingsValues{1, 2, 3, 4, 5}));
+// A line up to 64 MB streams by; one longer gives nothing more (a name has its 16 characters
+// long before), so the reading stops there, and the file, read only in part, is kept.
+struct LongLineCase {
+    const char* label;
+    std::string before;
+    char fill;
+    int megabytes;
+    std::string after;
+    bool kept;
+    std::string first_name;
+    SettingsValues settings; // BEFORE where the settings line was not reached
+};
+
+void PrintTo(const LongLineCase& c, std::ostream* out) {
+    *out << c.label;
 }
 
-TEST_F(SettingsFileTest, AHundredMegabyteNumberStreamsByQuickly) {
-    // A hundred million leading zeros still make the number 1; the same nines are too large.
-    write_file_with_huge_line(table_then(""), '0', line("1,2,3,4,5"));
-    EXPECT_LT(seconds_to_load(), 3.0);
-    EXPECT_EQ(current_settings(), (SettingsValues{1, 2, 3, 4, 5}));
+class LongLineTest : public SettingsFileTest, public ::testing::WithParamInterface<LongLineCase> {};
 
-    reset_world();
-    write_file_with_huge_line(table_then("1,"), '9', line(",3,4,5"));
-    EXPECT_LT(seconds_to_load(), 3.0);
-    EXPECT_EQ(current_settings(), (SettingsValues{1, 0, 0, 0, 0}));
+TEST_P(LongLineTest, ALineOfUpTo64MegabytesStreamsByAndALongerOneEndsTheReading) {
+    const LongLineCase& c = GetParam();
+    write_file_with_huge_line(c.before, c.fill, c.megabytes, c.after);
+    const auto size = fs::file_size(SETTINGS_FILE_NAME);
+    set_settings(BEFORE);
+    EXPECT_LT(seconds_to_load(), 1.5);
+    EXPECT_EQ(S[1].N.view(), c.first_name);
+    EXPECT_EQ(current_settings(), c.settings);
+
+    const std::string said = save_catching_stderr();
+    if (c.kept) {
+        EXPECT_EQ(said,
+                  cannot_save_line("it holds a line longer than 64 MB; it is kept as it was"));
+        EXPECT_EQ(fs::file_size(SETTINGS_FILE_NAME), size);
+    } else {
+        EXPECT_EQ(said, "");
+        EXPECT_TRUE(read_file(SETTINGS_FILE_NAME).ends_with("\r\n1,2,3,4,5\r\n"));
+        EXPECT_LT(fs::file_size(SETTINGS_FILE_NAME), 400u);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsFile, LongLineTest,
+    ::testing::Values(
+        LongLineCase{"Name60MB",
+                     "",
+                     'x',
+                     60,
+                     CRLF + table_then(line("1,2,3,4,5")).substr(9),
+                     false,
+                     std::string(16, 'x'),
+                     {1, 2, 3, 4, 5}},
+        // A number of sixty million leading zeros is still 1.
+        LongLineCase{"Number60MB",
+                     table_then(""),
+                     '0',
+                     60,
+                     line("1,2,3,4,5"),
+                     false,
+                     padded("Entry 1"),
+                     {1, 2, 3, 4, 5}},
+        LongLineCase{"Name100MB", "", 'x', 100, CRLF + table_then(line("1,2,3,4,5")).substr(9),
+                     true, std::string(16, 'x'), BEFORE},
+        LongLineCase{"Number100MB", table_then(""), '0', 100, line("1,2,3,4,5"), true,
+                     padded("Entry 1"), BEFORE},
+        LongLineCase{"Blanks100MB",
+                     table_then("1,"),
+                     ' ',
+                     100,
+                     line("2,3,4,5"),
+                     true,
+                     padded("Entry 1"),
+                     {1, 6, 7, 8, 9}},
+        LongLineCase{"NoLineEndAtAll", "", 'x', 100, "", true, std::string(16, 'x'), BEFORE}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(SettingsFileTest, ADirectoryOfThatNameGivesTheDefaultsInMemoryAndStays) {
     fs::create_directory(SETTINGS_FILE_NAME);
@@ -531,7 +602,7 @@ TEST_F(SettingsFileTest, ADirectoryOfThatNameGivesTheDefaultsInMemoryAndStays) {
     EXPECT_EQ(read_file(fs::path(SETTINGS_FILE_NAME) / "inside"), "keep me");
     EXPECT_TRUE(temporaries_in(".").empty());
 
-    SAVEDATA();
+    EXPECT_EQ(save_catching_stderr(), cannot_save_line("it is not a regular file"));
     EXPECT_TRUE(fs::is_directory(SETTINGS_FILE_NAME));
     EXPECT_TRUE(temporaries_in(".").empty());
 }
@@ -554,21 +625,113 @@ TEST_F(SettingsFileTest, APipeOrADeviceOfThatNameNeitherBlocksNorIsReplaced) {
     EXPECT_TRUE(fs::is_symlink(SETTINGS_FILE_NAME));
 }
 
-TEST_F(SettingsFileTest, AFileWeMayNotReadIsReplacedByTheDefaults) {
-    write_file(SETTINGS_FILE_NAME, table_then(line("1,1,1,1,1")));
+// Someone's table that cannot be read for now is never replaced by the defaults: it stays as it
+// is, the player gets the defaults in memory, and the quick exit says why it did not save.
+TEST_F(SettingsFileTest, AFileWeMayNotReadIsKeptAsItIs) {
+    const std::string old_bytes = table_then(line("1,1,1,1,1"));
+    write_file(SETTINGS_FILE_NAME, old_bytes);
     fs::permissions(SETTINGS_FILE_NAME, fs::perms::none);
     if (std::FILE* probe = std::fopen(SETTINGS_FILE_NAME, "rb")) {
         std::fclose(probe);
-        GTEST_SKIP() << "this user reads files whatever their permissions (root)";
+        GTEST_SKIP() << "this user reads files whatever their permissions (root); the fault "
+                        "tests run this case as another user";
     }
     LOADDATA();
-
-    // The defaults reach the file, which keeps its permissions and so stays unreadable;
-    // the player still gets the defaults.
     expect_defaults_in_memory();
+    EXPECT_EQ(save_catching_stderr(),
+              cannot_save_line("it could not be read at start-up (Permission denied); it is "
+                               "kept as it was"));
     EXPECT_EQ(fs::status(SETTINGS_FILE_NAME).permissions(), fs::perms::none);
     fs::permissions(SETTINGS_FILE_NAME, fs::perms::owner_read);
-    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), defaults_file());
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), old_bytes);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files of bare LFs.
+
+std::string with_bare_lfs(std::string text) {
+    std::string bare;
+    for (char c : text)
+        if (c != '\r') bare += c;
+    return bare;
+}
+
+// A file with no CR at all but with LFs reads as if each LF were CR LF; a save writes CR LF.
+TEST_F(SettingsFileTest, ABareLfFileOfTheDefaultsReadsBackAsTheDefaults) {
+    const std::string bare = with_bare_lfs(defaults_file());
+    ASSERT_EQ(bare.size(), 257u - 33);
+    write_file(SETTINGS_FILE_NAME, bare);
+    LOADDATA();
+    expect_defaults_in_memory();
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), bare);
+    EXPECT_EQ(save_catching_stderr(), "");
+    std::string expected;
+    for (int score = 31; score >= 16; --score)
+        expected += line(padded("'Qorvu!!!")) + line(std::to_string(score));
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), expected + line("0,-1,-1,2000,-1"));
+}
+
+TEST_F(SettingsFileTest, BareLfFilesReadAsTheSameFileWithCrLf) {
+    std::string long_name = table_then(line("1,2,3,4,5"));
+    long_name.replace(0, 7, std::string(100000, 'L')); // the first CR lies beyond one piece
+    const std::vector<std::string> files = {
+        table_then(line("1,2,3,4,5")),
+        table_then("  7 , 8\r\n\r\n9,10 ,11"),
+        first_entries(3) + line("Half"),
+        line("") + line("") + line("5"),
+        long_name,
+        table_then(line("0,-1")) + line("more") + line("lines"),
+    };
+    for (const std::string& with_crlf : files) {
+        SCOPED_TRACE(with_crlf.substr(0, 30));
+        write_file(SETTINGS_FILE_NAME, with_crlf);
+        reset_world();
+        LOADDATA();
+        const std::string expected = describe_state();
+        write_file(SETTINGS_FILE_NAME, with_bare_lfs(with_crlf));
+        reset_world();
+        LOADDATA();
+        EXPECT_EQ(describe_state(), expected);
+    }
+}
+
+TEST_F(SettingsFileTest, OneCrAnywhereMakesLfAnOrdinaryByte) {
+    // LF-ended lines, but one CR far on: read as the file says, its LFs part of the first name.
+    std::string bytes = with_bare_lfs(table_then(line("1,2,3,4,5")));
+    bytes += std::string(200000, 'z') + "\r";
+    write_file(SETTINGS_FILE_NAME, bytes);
+    LOADDATA();
+    EXPECT_EQ(S[1].N.view(), "Entry 1\n100\nEntr");
+    EXPECT_EQ(S[2].N.view(), std::string(16, ' '));
+    EXPECT_EQ(save_catching_stderr(), "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// A quick exit while the file is read.
+
+// F12 during a long load acts between two pieces of the file; the file is whole and good, and
+// nothing the player did is lost, so the quick exit keeps it rather than save half a table.
+TEST_F(SettingsFileTest, AQuickExitDuringTheLoadActsAtOnceAndKeepsTheFile) {
+    write_file_with_huge_line("", 'x', 40, CRLF + table_then(line("1,2,3,4,5")).substr(9));
+    const auto size = fs::file_size(SETTINGS_FILE_NAME);
+    HeadlessHost host;
+    install_host(&host);
+    arm_quick_exit(QUICKEXIT);
+    host.quick_exit_at_us(0);
+    S[1] = SCORE{555, name16("before the load")};
+    ::testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(LOADDATA(), ProgramEnded);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    reset_system();
+    install_host(nullptr);
+
+    EXPECT_LT(seconds, 0.01);
+    EXPECT_EQ(fs::file_size(SETTINGS_FILE_NAME), size);
+    EXPECT_EQ(S[1].N, name16("before the load")); // the quick exit came before any table line
+    EXPECT_TRUE(temporaries_in(".").empty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -629,7 +792,7 @@ TEST_F(SettingsFileTest, ASaveCutShortKeepsTheOldFileAndLeavesNoTemporary) {
     S[1].N = name16("Changed");
     {
         FileSizeLimit limit(100);
-        SAVEDATA();
+        EXPECT_EQ(save_catching_stderr(), cannot_save_line("File too large"));
     }
     EXPECT_EQ(read_file(SETTINGS_FILE_NAME), old_bytes);
     EXPECT_TRUE(temporaries_in(".").empty());
@@ -637,7 +800,7 @@ TEST_F(SettingsFileTest, ASaveCutShortKeepsTheOldFileAndLeavesNoTemporary) {
     fs::remove(SETTINGS_FILE_NAME);
     {
         FileSizeLimit limit(100);
-        SAVEDATA();
+        EXPECT_EQ(save_catching_stderr(), cannot_save_line("File too large"));
     }
     EXPECT_FALSE(fs::exists(SETTINGS_FILE_NAME));
     EXPECT_TRUE(temporaries_in(".").empty());
@@ -679,7 +842,7 @@ TEST_F(SettingsFileTest, ALoopOfLinksGivesTheDefaultsInMemoryAndStays) {
     fs::create_symlink(SETTINGS_FILE_NAME, "other");
     LOADDATA();
     expect_defaults_in_memory();
-    SAVEDATA();
+    EXPECT_EQ(save_catching_stderr(), cannot_save_line("Too many levels of symbolic links"));
     EXPECT_EQ(fs::read_symlink(SETTINGS_FILE_NAME), "other");
     EXPECT_EQ(fs::read_symlink("other"), SETTINGS_FILE_NAME);
     EXPECT_TRUE(temporaries_in(".").empty());

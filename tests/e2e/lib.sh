@@ -341,3 +341,17 @@ if not re.fullmatch(rb"-?\d+(,-?\d+){4}", lines[32]):
 PYTHON
     note "trevlo3.txt is whole and valid ($(wc -c <"$file") bytes)"
 }
+
+# A table anyone beats: a game given up at once, with 0 points, enters it.
+low_table() {
+    local i
+    for i in $(seq 16); do printf 'Low\r\n-5\r\n'; done
+    printf '0,-1,-1,2000,-1\r\n'
+}
+
+# The same table saved again: every name filled with blanks to 16 characters.
+low_table_saved() {
+    local i
+    for i in $(seq 16); do printf 'Low             \r\n-5\r\n'; done
+    printf '0,-1,-1,2000,-1\r\n'
+}

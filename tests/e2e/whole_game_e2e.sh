@@ -10,13 +10,6 @@ WHITE=15
 COVERED=6 # tokens drawn after the prompts may cover a few cells
 ENTRY_CAPTION="Trevlo 3: High Score!"
 
-# A table anyone beats: a game given up at once, with 0 points, enters it.
-low_table() {
-    local i
-    for i in $(seq 16); do printf 'Low\r\n-5\r\n'; done
-    printf '0,-1,-1,2000,-1\r\n'
-}
-
 play_a_whole_game() {
     start_display 1024x768
     start_game
@@ -85,11 +78,6 @@ the_close_button_during_the_name_entry() {
     expect_exit 0 3
     expect_valid_settings_file
     # The entry was not finished: the table is saved as it was before it.
-    low_table_saved() {
-        local i
-        for i in $(seq 16); do printf 'Low             \r\n-5\r\n'; done
-        printf '0,-1,-1,2000,-1\r\n'
-    }
     expect_settings_file low_table_saved 369
 }
 
