@@ -6,10 +6,9 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "platform/present.h"
@@ -41,18 +40,45 @@ EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void* host) {
                                                  event->altKey, event->metaKey);
 }
 
+// The file's bytes move between the browser's storage and the in-memory folder with
+// plain reads and writes: the streams of the C++ library would double the download.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
 void fill_file_from_storage() {
     const int length = web_stored_file_length();
     if (length < 0) return; // the first visit: the game writes the defaults
     std::string bytes(static_cast<std::size_t>(length), '\0');
     web_stored_file_bytes(bytes.data());
-    std::ofstream(FILE_NAME, std::ios::binary | std::ios::trunc) << bytes;
+    const FileDescriptor file(::open(FILE_NAME, O_WRONLY | O_CREAT | O_TRUNC, 0644));
+    if (file.get() < 0) return;
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(file.get(), bytes.data() + done, bytes.size() - done);
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
 }
 
 void store_file() {
-    std::ifstream in(FILE_NAME, std::ios::binary);
-    if (!in) return;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const FileDescriptor file(::open(FILE_NAME, O_RDONLY));
+    if (file.get() < 0) return;
+    std::string bytes;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(file.get(), chunk, sizeof chunk)) != 0;) {
+        if (n < 0) return; // a file half read is not stored
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
     web_store_file(bytes.data(), static_cast<int>(bytes.size()));
 }
 } // namespace
