@@ -1,8 +1,8 @@
 // trevlo3-pace: how often the program presents a picture on an exact clock (the headless
-// host's, which sleeps to the microsecond): in the main menu and in a running game at
-// the default speed. The browser's pace is held against these figures.
+// host's, which sleeps to the microsecond): in the main menu, and in a running game at
+// the default speed and at Full Speed. The browser's pace is held against these figures.
 //
-//   trevlo3-pace        prints "menu N" and "game N", presents a second
+//   trevlo3-pace        prints "menu N", "game N" and "fullspeed N", presents a second
 //
 // The program's settings file goes to a fresh folder of its own, removed at the end.
 #include <unistd.h>
@@ -56,10 +56,12 @@ int main() {
         return 1;
     }
     const double menu = presents_a_second({}, 10, 610);
-    // Enter chooses Play Game, Space starts the ball.
-    const double game =
-        presents_a_second({{1, KeyText::character(13)}, {3, KeyText::character(' ')}}, 10, 610);
-    std::printf("menu %.2f\ngame %.2f\n", menu, game);
+    // Enter chooses Play Game, Space starts the ball, Up takes the game to Full Speed.
+    const KeyText enter = KeyText::character(13), space = KeyText::character(' ');
+    const double game = presents_a_second({{1, enter}, {3, space}}, 10, 610);
+    const double full_speed = presents_a_second(
+        {{1, enter}, {3, space}, {5, KeyText::scan_code(trevlo::scan::UP)}}, 10, 610);
+    std::printf("menu %.2f\ngame %.2f\nfullspeed %.2f\n", menu, game, full_speed);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 }

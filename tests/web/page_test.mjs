@@ -166,7 +166,7 @@ function instrument() {
 function nativePace() {
   const out = execFileSync(join(buildDir, 'trevlo3-pace'), { cwd: work }).toString();
   const figure = (name) => Number(new RegExp(`^${name} ([0-9.]+)$`, 'm').exec(out)[1]);
-  return { menu: figure('menu'), game: figure('game') };
+  return { menu: figure('menu'), game: figure('game'), fullspeed: figure('fullspeed') };
 }
 
 // The file the native game saves from this one at a quick exit.
@@ -226,11 +226,18 @@ async function firstVisitAndReload(browser, base, pace) {
   await key(page, 'Space');
   await key(page, 'ArrowRight');
   const game = await measure(page, cdp, 5);
-  results.push(['running game: presents a second', game.rate.toFixed(1), '60 ± 2']);
-  results.push(['running game: main thread', `${game.cost.toFixed(2)} % of a core`, 'below 5 %']);
-  check(Math.abs(game.rate - 60) <= 2 && Math.abs(game.rate - pace.game) <= 2,
-        `the game presents ${game.rate.toFixed(1)} times a second`);
+  results.push(['running game, default speed: presents a second', game.rate.toFixed(1), `native ${pace.game.toFixed(1)} ± 2`]);
+  results.push(['running game, default speed: main thread', `${game.cost.toFixed(2)} % of a core`, 'below 5 %']);
+  check(Math.abs(game.rate - pace.game) <= 2, `the game presents ${game.rate.toFixed(1)} times a second`);
   check(game.cost < 5, `the game costs ${game.cost.toFixed(2)} % of a core`);
+  // Up: Full Speed, a picture every 1/60 s.
+  await key(page, 'ArrowUp');
+  const full = await measure(page, cdp, 5);
+  results.push(['running game, Full Speed: presents a second', full.rate.toFixed(1), `60 ± 2, native ${pace.fullspeed.toFixed(1)}`]);
+  results.push(['running game, Full Speed: main thread', `${full.cost.toFixed(2)} % of a core`, 'below 5 %']);
+  check(Math.abs(full.rate - 60) <= 2 && Math.abs(full.rate - pace.fullspeed) <= 2,
+        `the game at Full Speed presents ${full.rate.toFixed(1)} times a second`);
+  check(full.cost < 5, `the game at Full Speed costs ${full.cost.toFixed(2)} % of a core`);
 
   // Esc pauses a moving ball and gives up a stopped one (after a landing it stands).
   await key(page, 'Escape');
@@ -253,12 +260,13 @@ async function firstVisitAndReload(browser, base, pace) {
   }
   await expectText(page, 9, 29, WHITE, TITLE);
 
-  // An options change, kept at the quit: Speed one step slower.
+  // An options change, kept at the quit: Speed two steps slower than Full Speed.
   await key(page, 'ArrowDown');
   await key(page, 'ArrowDown');
   await expectText(page, 11, 29, WHITE, '-> Options    ');
   await key(page, 'Enter');
-  await expectText(page, 11, 29, WHITE, 'Speed: -2000     ');
+  await expectText(page, 11, 29, WHITE, 'Speed: Full Speed');
+  await key(page, 'ArrowRight');
   await key(page, 'ArrowRight');
   await expectText(page, 11, 29, WHITE, 'Speed: -4000     ');
   await key(page, 'Escape');
