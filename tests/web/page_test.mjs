@@ -290,6 +290,19 @@ async function firstVisitAndReload(browser, base, pace) {
   // Coming back: the options screen shows the change of the first visit.
   await page.reload();
   await expectText(page, 9, 29, WHITE, TITLE);
+  // A bigger window: the picture at twice the size, centred; a click gives it the keys.
+  await page.setViewportSize({ width: 1400, height: 1000 });
+  await page.waitForFunction(() => document.getElementById('screen').clientWidth !== 640, null,
+                             { timeout: 2000 }).catch(() => {});
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return [r.left, r.top, r.width, r.height];
+  });
+  check(box.join() === '60,20,1280,960', `the picture lies at ${box.join()} in a page of 1400x1000`);
+  await expectText(page, 9, 29, WHITE, TITLE);
+  await page.evaluate(() => document.activeElement.blur());
+  await page.mouse.click(700, 500);
+  check(await page.evaluate(() => document.activeElement.id) === 'screen', 'a click does not give the canvas the focus');
   await key(page, 'ArrowDown');
   await key(page, 'ArrowDown');
   await expectText(page, 11, 29, WHITE, '-> Options    ');
