@@ -160,6 +160,14 @@ function instrument() {
   });
 }
 
+// Errors the page reports: none may happen, the quick exit's end included.
+function watchErrors(page, errors) {
+  page.on('pageerror', (e) => errors.push(`uncaught: ${e.message}`));
+  page.on('console', (m) => {
+    if (m.type() === 'error' || m.type() === 'warning') errors.push(`console ${m.type()}: ${m.text()}`);
+  });
+}
+
 // ---------------------------------------------------------------------------------------
 // The native figures
 
@@ -190,6 +198,8 @@ async function firstVisitAndReload(browser, base, pace) {
   const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
   await context.addInitScript(instrument);
   const page = await context.newPage();
+  const errors = [];
+  watchErrors(page, errors);
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
 
@@ -311,6 +321,7 @@ async function firstVisitAndReload(browser, base, pace) {
   await key(page, 'F12');
   await expectEnded(page);
   check(await storedFile(page) === saved, 'F12 on the options screen changed the stored file');
+  check(errors.length === 0, `the page reported errors:\n  ${errors.join('\n  ')}`);
   await context.close();
 }
 
@@ -324,6 +335,8 @@ async function closedDuringNameEntry(browser, base) {
   await setup.evaluate((file) => localStorage.setItem('trevlo3.txt', file), low);
 
   const page = await context.newPage();
+  const errors = [];
+  watchErrors(page, errors);
   await page.goto(base);
   await expectText(page, 11, 29, WHITE, '-> Play Game  ');
   await key(page, 'Enter');
@@ -345,6 +358,7 @@ async function closedDuringNameEntry(browser, base) {
   check(saved !== low, 'closing the page saved nothing');
   check(saved === nativelySaved(low) && saved === table('Low', Array(16).fill(-5), '0,-1,-1,2000,-1'),
         'the table stored after closing during the entry is not the one from before it');
+  check(errors.length === 0, `the page reported errors:\n  ${errors.join('\n  ')}`);
   results.push(['closed during a name entry', 'table as before the entry', '']);
   await context.close();
 }
