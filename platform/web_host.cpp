@@ -17,7 +17,8 @@
 
 // web/web_host.js
 extern "C" {
-void web_open_page(const std::uint32_t* pixels, int width, int height);
+// The canvas shows these pixels; the file is kept in the browser's storage under its name.
+void web_open_page(const std::uint32_t* pixels, int width, int height, const char* file_name);
 void web_show_picture(int left, int top, int width, int height);
 void web_sleep_until(double t_ms);
 void web_wake();
@@ -33,8 +34,6 @@ void web_store_file(const char* bytes, int length);
 namespace trevlo {
 
 namespace {
-constexpr const char* FILE_NAME = "trevlo3.txt";
-
 EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void* host) {
     return static_cast<WebHost*>(host)->key_down(event->key, event->code, event->ctrlKey,
                                                  event->altKey, event->metaKey);
@@ -56,12 +55,12 @@ class FileDescriptor {
     int fd_;
 };
 
-void fill_file_from_storage() {
+void fill_file_from_storage(const char* file_name) {
     const int length = web_stored_file_length();
     if (length < 0) return; // the first visit: the game writes the defaults
     std::string bytes(static_cast<std::size_t>(length), '\0');
     web_stored_file_bytes(bytes.data());
-    const FileDescriptor file(::open(FILE_NAME, O_WRONLY | O_CREAT | O_TRUNC, 0644));
+    const FileDescriptor file(::open(file_name, O_WRONLY | O_CREAT | O_TRUNC, 0644));
     if (file.get() < 0) return;
     for (std::size_t done = 0; done < bytes.size();) {
         const ssize_t n = ::write(file.get(), bytes.data() + done, bytes.size() - done);
@@ -70,8 +69,8 @@ void fill_file_from_storage() {
     }
 }
 
-void store_file() {
-    const FileDescriptor file(::open(FILE_NAME, O_RDONLY));
+void store_file(const char* file_name) {
+    const FileDescriptor file(::open(file_name, O_RDONLY));
     if (file.get() < 0) return;
     std::string bytes;
     char chunk[4096];
@@ -83,10 +82,10 @@ void store_file() {
 }
 } // namespace
 
-WebHost::WebHost() {
+WebHost::WebHost(const char* file_name) : file_name_(file_name) {
     rgba_.fill(pixel_of_colour(PALETTE[0], PixelFormat::rgba_bytes));
-    fill_file_from_storage();
-    web_open_page(rgba_.data(), SCREEN_WIDTH, SCREEN_HEIGHT);
+    web_open_page(rgba_.data(), SCREEN_WIDTH, SCREEN_HEIGHT, file_name_);
+    fill_file_from_storage(file_name_);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, on_key_down);
 }
 
@@ -140,7 +139,7 @@ double WebHost::seconds_since_midnight() {
 }
 
 void WebHost::end_program() {
-    store_file();
+    store_file(file_name_);
     web_end_page();
 }
 

@@ -15,9 +15,9 @@ namespace trevlo {
 
 class WebHost final : public Host {
   public:
-    // Takes the page's keys and its closing, and puts the file kept by the browser
-    // into the current folder, where the game reads it.
-    WebHost();
+    // Takes the page's keys and its closing, and puts the settings file kept by the
+    // browser into the current folder under file_name, where the game reads it.
+    explicit WebHost(const char* file_name);
     WebHost(const WebHost&) = delete;
     WebHost& operator=(const WebHost&) = delete;
 
@@ -41,6 +41,7 @@ class WebHost final : public Host {
     int arrived_count_ = 0;
     // F12 since the last pump.
     bool quick_exit_arrived_ = false;
+    const char* file_name_;
     // The colour indices the canvas shows, and the canvas's pixels.
     ScreenBuffer shown_{};
     std::array<std::uint32_t, SCREEN_WIDTH * SCREEN_HEIGHT> rgba_{};

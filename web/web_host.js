@@ -9,7 +9,7 @@ mergeInto(LibraryManager.library, {
     sleeper: null, // the wait in progress: {until, wakeUp, timer}
     channel: null,
     ended: false,
-    STORAGE_KEY: 'trevlo3.txt',
+    storageKey: null, // the settings file's name
 
     init: function() {
       WebPage.channel = new MessageChannel();
@@ -75,7 +75,8 @@ mergeInto(LibraryManager.library, {
   },
 
   web_open_page__deps: ['$WebPage'],
-  web_open_page: function(pixels, width, height) {
+  web_open_page: function(pixels, width, height, fileName) {
+    WebPage.storageKey = UTF8ToString(fileName);
     var canvas = document.getElementById('screen');
     canvas.width = width;
     canvas.height = height;
@@ -141,7 +142,7 @@ mergeInto(LibraryManager.library, {
   web_stored_file_length__deps: ['$WebPage'],
   web_stored_file_length: function() {
     try {
-      var text = localStorage.getItem(WebPage.STORAGE_KEY);
+      var text = localStorage.getItem(WebPage.storageKey);
       return text === null ? -1 : text.length;
     } catch (e) {
       return -1; // storage switched off: the game starts with the defaults
@@ -150,7 +151,7 @@ mergeInto(LibraryManager.library, {
 
   web_stored_file_bytes__deps: ['$WebPage'],
   web_stored_file_bytes: function(out) {
-    var text = localStorage.getItem(WebPage.STORAGE_KEY) || '';
+    var text = localStorage.getItem(WebPage.storageKey) || '';
     for (var i = 0; i < text.length; ++i) HEAPU8[out + i] = text.charCodeAt(i) & 255;
   },
 
@@ -159,7 +160,7 @@ mergeInto(LibraryManager.library, {
     var text = '';
     for (var i = 0; i < length; ++i) text += String.fromCharCode(HEAPU8[bytes + i]);
     try {
-      localStorage.setItem(WebPage.STORAGE_KEY, text);
+      localStorage.setItem(WebPage.storageKey, text);
     } catch (e) {
       // full or switched off: the game still ends quietly, as a failed save does
     }
