@@ -148,6 +148,8 @@ void WebHost::end_program() {
 // The page is going away (closed, reloaded, left): what closing the window does. The
 // game sleeps at a step boundary inside a wait, so the quick exit runs there and now:
 // an unfinished name entry is abandoned, the file saved and stored, the game ended.
+// Nothing in it may sleep while the game sleeps: the save's fsync returns at once in
+// the in-memory file system (a file system kept in IndexedDB would wait there).
 extern "C" EMSCRIPTEN_KEEPALIVE void web_page_closing() {
     trevlo::request_quick_exit();
     trevlo::at_step_boundary();
