@@ -1,8 +1,14 @@
 // Each drawing primitive at the sizes the game draws it: rain streaks and beam
-// edges, windows, ring fragments and tokens, lamps, noses and springs, a text row.
+// edges, windows, ring fragments and tokens, lamps, noses and springs, a text row;
+// and every shape of the game against its floor, the cost of storing the same
+// pixels from a list worked out beforehand.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "numeric/numeric.h"
 #include "platform/screen.h"
@@ -95,6 +101,197 @@ void BM_PrintTextRow(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(row.size()));
 }
 BENCHMARK(BM_PrintTextRow)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------- shapes against their floor
+
+// The game's shapes, each drawn by the calls the game makes, with the game's own
+// arithmetic (a rotor's cosine, an eye's place) worked out beforehand: that is not
+// the drawing's cost.
+Point polar(float angle, float reach_x, float reach_y) {
+    return step(std::cos(angle) * reach_x, std::sin(angle) * reach_y);
+}
+
+// A rain streak of 8 pixels (S = 7), and a slanted line of 9.
+void rain_streak(int colour) {
+    draw_line(at(300, 200), at(300, 207), colour);
+}
+void short_line(int colour) {
+    draw_line(at(60, 440), at(68, 434), colour);
+}
+
+// A snow flake: two diagonals of three pixels crossing at the centre.
+void snow_flake(int colour) {
+    draw_line(at(299, 199), at(301, 201), colour);
+    draw_line(at(299, 201), at(301, 199), colour);
+}
+
+void ring_fragment(int colour) {
+    draw_circle(at(321, 243), 2, colour);
+}
+
+// The face as the ball draws it (size 18, looking up): outline, eyes, pupils, nose
+// and smile.
+struct FaceLayout {
+    Point left_eye, right_eye;
+};
+const FaceLayout FACE = [] {
+    auto eye = [](float a) {
+        return at(320 + std::cos(a) * 18 / 2.5f, 240 + std::sin(a) * 18 / 2.5f);
+    };
+    return FaceLayout{eye(ANGLE_UP - 1), eye(ANGLE_UP + 1)};
+}();
+void ball_face(int colour) {
+    const float size = 18;
+    draw_circle(at(320, 240), size, colour);
+    draw_circle(FACE.left_eye, size / 5.0f, colour);
+    draw_circle(FACE.right_eye, size / 5.0f, colour);
+    draw_pixel(FACE.left_eye, colour);
+    draw_pixel(FACE.right_eye, colour);
+    draw_circle(at(320, 240 + size / 6.0f), size / 10.0f, colour);
+    draw_arc(at(320, 240 + size / 1.8f), size / 2.0f, colour, ANGLE_PI, 0.0f, 1.0f / 3.0f);
+}
+
+// A lamp on a roof at row 400, its beam turned a little right of straight up: two
+// edges of 500 pixels that leave the top of the screen and three short joins.
+struct BeamLayout {
+    Point side, edge, across, back;
+};
+const BeamLayout BEAM = [] {
+    const float a = ANGLE_UP + 0.3f, side = a + ANGLE_HALF_PI;
+    return BeamLayout{polar(side, 5, 5), polar(a, 500, 500), polar(a - ANGLE_HALF_PI, 10, 10),
+                      polar(a + ANGLE_PI, 500, 500)};
+}();
+void searchlight_beam(int colour) {
+    draw_line(at(300, 400), BEAM.side, colour);
+    draw_line(step(0, 0), BEAM.edge, colour);
+    draw_line(step(0, 0), BEAM.across, colour);
+    draw_line(step(0, 0), BEAM.back, colour);
+    draw_line(step(0, 0), BEAM.side, colour);
+}
+
+void helicopter_nose(int colour) {
+    draw_arc(at(310, 200), 6, colour, ANGLE_UP, ANGLE_HALF_PI);
+}
+
+// One helicopter's rotors: the upward spokes of the main rotor (four of the nine at
+// this angle) and the nine spokes of the tail wheel.
+struct RotorLayout {
+    std::vector<Point> main, tail;
+};
+const RotorLayout ROTORS = [] {
+    RotorLayout r;
+    const float rotor = 0.7f;
+    for (float v = 0.0f; v <= ANGLE_TWO_PI; v = v + ANGLE_QUARTER_PI) {
+        float c = rotor + v;
+        if (c > ANGLE_TWO_PI) c = c - ANGLE_TWO_PI;
+        if (c > ANGLE_PI) r.main.push_back(polar(c, 14, 8));
+        r.tail.push_back(polar(rotor * 2 + v, 5, 5));
+    }
+    return r;
+}();
+void helicopter_rotors(int colour) {
+    for (const Point& spoke : ROTORS.main) draw_line(at(300, 194), spoke, colour);
+    for (const Point& spoke : ROTORS.tail) draw_line(at(275, 197), spoke, colour);
+}
+
+// A building's outline running off the bottom of the screen, and a lit window.
+void building_outline(int colour) {
+    draw_box(at(100, 200), at(359, 480), colour);
+}
+void lit_window(int colour) {
+    draw_box(at(120, 220), at(200, 300), colour);
+}
+
+void token(int colour) {
+    draw_ellipse(at(400, 300), 8, colour, 0.5f);
+    draw_circle(at(400, 300), 8, colour);
+    draw_ellipse(at(400, 300), 8, colour, 2.0f);
+}
+
+// A rescue lamp with its beam turned 0.3 from straight up.
+void lamp(int colour) {
+    draw_ellipse(at(300, 400), 16, colour, 1.19f);
+}
+
+void text_row(int colour) {
+    set_text_colour(colour);
+    locate(1, 1);
+    print_text("Progress: 42%  Points: 17  Energy: 14  Lives: 8  Speed: 2000  abcdefghijklmnopqr",
+               LineEnd::stay);
+}
+
+struct Shape {
+    const char* name;
+    void (*draw)(int colour);
+};
+const Shape SHAPES[] = {
+    {"rain_streak", rain_streak},
+    {"short_line_9px", short_line},
+    {"snow_flake", snow_flake},
+    {"ring_fragment", ring_fragment},
+    {"ball_face", ball_face},
+    {"searchlight_beam", searchlight_beam},
+    {"helicopter_nose", helicopter_nose},
+    {"helicopter_rotors", helicopter_rotors},
+    {"building_outline", building_outline},
+    {"lit_window", lit_window},
+    {"token", token},
+    {"lamp", lamp},
+    {"text_row", text_row},
+};
+
+// The screen positions the shape writes, each once: on a screen of a value no
+// colour has, also the cells' blank pixels that a row of text writes in colour 0.
+std::vector<std::uint32_t> pixels_of(const Shape& s) {
+    constexpr std::uint8_t UNWRITTEN = 0xFF;
+    open_screen();
+    screen().pixels.fill(UNWRITTEN);
+    s.draw(15);
+    std::vector<std::uint32_t> at;
+    for (std::uint32_t i = 0; i < screen().pixels.size(); ++i)
+        if (screen().pixels[i] != UNWRITTEN) at.push_back(i);
+    open_screen();
+    return at;
+}
+
+// Batches of the shape and of its floor, one after the other, so that a machine
+// busy with other work slows both alike: shape_ns and floor_ns per shape drawn, and
+// x_floor, the one over the other.
+void BM_ShapeAgainstFloor(benchmark::State& state, const Shape& shape) {
+    const std::vector<std::uint32_t> pixels = pixels_of(shape);
+    std::uint8_t* const out = screen().pixels.data();
+    constexpr int BATCH = 64;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration drawing{}, storing{};
+    int colour = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < BATCH; ++i) shape.draw(next_colour(colour));
+        const auto t1 = Clock::now();
+        for (int i = 0; i < BATCH; ++i) {
+            const auto ink = static_cast<std::uint8_t>(next_colour(colour));
+            for (std::uint32_t p : pixels) out[p] = ink;
+        }
+        const auto t2 = Clock::now();
+        benchmark::ClobberMemory();
+        drawing += t1 - t0;
+        storing += t2 - t1;
+    }
+    const double shapes = static_cast<double>(state.iterations()) * BATCH;
+    const double shape_ns = std::chrono::duration<double, std::nano>(drawing).count() / shapes;
+    const double floor_ns = std::chrono::duration<double, std::nano>(storing).count() / shapes;
+    state.counters["pixels"] = static_cast<double>(pixels.size());
+    state.counters["shape_ns"] = shape_ns;
+    state.counters["floor_ns"] = floor_ns;
+    state.counters["x_floor"] = floor_ns > 0 ? shape_ns / floor_ns : 0;
+}
+
+const bool SHAPES_REGISTERED = [] {
+    for (const Shape& s : SHAPES)
+        benchmark::RegisterBenchmark((std::string("BM_ShapeAgainstFloor/") + s.name).c_str(),
+                                     BM_ShapeAgainstFloor, s);
+    return true;
+}();
 
 } // namespace
 } // namespace trevlo::bench

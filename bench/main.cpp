@@ -14,18 +14,43 @@
 
 namespace {
 
+// A limit on the median CPU time in microseconds, or, with a counter, on the median
+// of that counter.
 struct Target {
     const char* benchmark;
-    double limit_us;
+    double limit;
     const char* what;
+    const char* counter = nullptr;
 };
 
 constexpr double FRAME_US = 1e6 / 60.0;
+// A shape of the game against the cost of storing its pixels from a list: the shape
+// and its floor are timed in alternate batches, so a loaded machine slows both alike
+// and the ratio holds.
+constexpr double TIMES_FLOOR = 3.0;
+#define TREVLO_SHAPE(name) "BM_ShapeAgainstFloor/" name
 const Target TARGETS[] = {
     {"BM_BusyFramePass", FRAME_US / 100.0,
      "one game pass (MAKELEVEL + CALCANDDISPLAY) in the busy scene: 1% of a 1/60 s frame"},
     {"BM_IndicesToArgb", 500.0, "presenting one frame: colour indices to ARGB pixels"},
+    {TREVLO_SHAPE("ball_face"), TIMES_FLOOR, "the ball's face", "x_floor"},
+    {TREVLO_SHAPE("searchlight_beam"), TIMES_FLOOR, "a searchlight's beam", "x_floor"},
+    {TREVLO_SHAPE("building_outline"), TIMES_FLOOR, "a building's outline", "x_floor"},
+    {TREVLO_SHAPE("lit_window"), TIMES_FLOOR, "a lit window", "x_floor"},
+    {TREVLO_SHAPE("token"), TIMES_FLOOR, "a point token", "x_floor"},
+    {TREVLO_SHAPE("lamp"), TIMES_FLOOR, "a rescue lamp", "x_floor"},
+    {TREVLO_SHAPE("text_row"), TIMES_FLOOR, "a row of text", "x_floor"},
 };
+
+// Shapes still above three times their floor: a call of a primitive costs a few
+// nanoseconds before its first pixel, more than their few pixels take to store.
+// Their ratios are shown beside the targets, without a limit.
+const char* const REPORTED[] = {
+    TREVLO_SHAPE("rain_streak"),     TREVLO_SHAPE("short_line_9px"),
+    TREVLO_SHAPE("snow_flake"),      TREVLO_SHAPE("ring_fragment"),
+    TREVLO_SHAPE("helicopter_nose"), TREVLO_SHAPE("helicopter_rotors"),
+};
+#undef TREVLO_SHAPE
 
 // The median of several runs: one run slowed by a busy machine does not fail the
 // check, a real slow-down does. CPU time, not wall time, so that waiting for a core
@@ -36,6 +61,7 @@ constexpr int ATTEMPTS = 2;
 
 struct Median {
     double cpu_us = 0, real_us = 0;
+    std::map<std::string, double> counters;
 };
 
 class MedianCollector : public benchmark::ConsoleReporter {
@@ -48,7 +74,10 @@ class MedianCollector : public benchmark::ConsoleReporter {
             if (run.error_occurred) errors_[name] = run.error_message;
             if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
             const double to_us = 1e6 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            medians_[name] = {run.GetAdjustedCPUTime() * to_us, run.GetAdjustedRealTime() * to_us};
+            Median& m = medians_[name];
+            m.cpu_us = run.GetAdjustedCPUTime() * to_us;
+            m.real_us = run.GetAdjustedRealTime() * to_us;
+            for (const auto& [counter, value] : run.counters) m.counters[counter] = value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -59,11 +88,43 @@ class MedianCollector : public benchmark::ConsoleReporter {
 
 std::string filter_of_targets() {
     std::string filter = "--benchmark_filter=^(";
-    for (const Target& t : TARGETS) {
+    auto add = [&filter](const char* name) {
         if (filter.back() != '(') filter += '|';
-        filter += t.benchmark;
-    }
+        filter += name;
+    };
+    for (const Target& t : TARGETS) add(t.benchmark);
+    for (const char* name : REPORTED) add(name);
     return filter + ")$";
+}
+
+// The median of the target's measure: CPU time, or its counter.
+bool measure_of(const Target& t, const Median& m, double& value) {
+    if (t.counter == nullptr) {
+        value = m.cpu_us;
+        return true;
+    }
+    const auto c = m.counters.find(t.counter);
+    if (c == m.counters.end()) return false;
+    value = c->second;
+    return true;
+}
+
+void print_reported(const MedianCollector& results) {
+    std::printf("\nShown without a target (median of the repetitions):\n");
+    for (const char* name : REPORTED) {
+        const auto median = results.medians_.find(name);
+        if (median == results.medians_.end()) {
+            std::printf("      %-40s not measured\n", name);
+            continue;
+        }
+        const auto& c = median->second.counters;
+        auto counter = [&c](const char* key) {
+            const auto found = c.find(key);
+            return found == c.end() ? 0.0 : found->second;
+        };
+        std::printf("      %-40s %6.1f ns, floor %5.1f ns: %4.1f times the floor\n", name,
+                    counter("shape_ns"), counter("floor_ns"), counter("x_floor"));
+    }
 }
 
 // Prints each target with its median; false if one was missed or did not run.
@@ -80,10 +141,22 @@ bool targets_met(const MedianCollector& results) {
             continue;
         }
         const Median& m = median->second;
-        const bool ok = m.cpu_us < t.limit_us;
-        std::printf("%s %-18s %9.1f us (wall %.1f us), target below %.1f us: %s\n",
-                    ok ? "   ok" : "*** TARGET MISSED:", t.benchmark, m.cpu_us, m.real_us,
-                    t.limit_us, t.what);
+        double value = 0;
+        if (!measure_of(t, m, value)) {
+            std::printf("*** TARGET NOT MEASURED: %s (%s): no counter %s\n", t.benchmark, t.what,
+                        t.counter);
+            met = false;
+            continue;
+        }
+        const bool ok = value < t.limit;
+        if (t.counter == nullptr)
+            std::printf("%s %-18s %9.1f us (wall %.1f us), target below %.1f us: %s\n",
+                        ok ? "   ok" : "*** TARGET MISSED:", t.benchmark, m.cpu_us, m.real_us,
+                        t.limit, t.what);
+        else
+            std::printf("%s %-40s %s %.2f, target below %.1f: %s\n",
+                        ok ? "   ok" : "*** TARGET MISSED:", t.benchmark, t.counter, value, t.limit,
+                        t.what);
         met = met && ok;
     }
     return met;
@@ -132,6 +205,7 @@ int main(int argc, char** argv) {
         MedianCollector results(options);
         benchmark::RunSpecifiedBenchmarks(&results);
         passed = check ? targets_met(results) : results.errors_.empty();
+        if (check) print_reported(results);
     }
     benchmark::Shutdown();
     return passed ? 0 : 1;

@@ -53,25 +53,44 @@ void BM_DrawPictureScale2(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawPictureScale2)->Unit(benchmark::kMicrosecond);
 
-// Frame to frame in the busy scene, at scale 1: each iteration turns the picture
-// of one frame into the other's, writing only the runs that differ.
+// Frame to frame in the busy scene at scale 1, 2 and 3: each iteration turns the
+// picture of one frame into the other's, writing only the runs that differ. The
+// cost per changed screen pixel (s_per_changed_px) should not grow with the scale
+// by more than the window pixels each one becomes.
 void BM_UpdatePictureBusyFrame(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
+    const std::ptrdiff_t pitch = std::ptrdiff_t{SCREEN_WIDTH} * scale;
     TwoFrames frames = busy_frames();
     auto shown = std::make_unique<ScreenBuffer>(*frames.first);
-    std::vector<std::uint32_t> out(PIXELS);
-    indices_to_argb(*shown, out.data());
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(PIXELS) * scale * scale);
+    draw_picture(*shown, out.data(), scale, pitch);
     bool to_second = true;
     for (auto _ : state) {
         const ScreenBuffer& next = to_second ? *frames.second : *frames.first;
-        benchmark::DoNotOptimize(update_picture(next, *shown, out.data(), 1, SCREEN_WIDTH));
+        benchmark::DoNotOptimize(update_picture(next, *shown, out.data(), scale, pitch));
         to_second = !to_second;
     }
-    // Timing a wrong picture would be worth nothing: it must equal a full conversion.
-    std::vector<std::uint32_t> whole(PIXELS);
-    indices_to_argb(*shown, whole.data());
-    if (out != whole) state.SkipWithError("the updated picture differs from a full conversion");
+    // Timing a wrong picture would be worth nothing: it must equal a full drawing.
+    std::vector<std::uint32_t> whole(out.size());
+    draw_picture(*shown, whole.data(), scale, pitch);
+    if (out != whole) state.SkipWithError("the updated picture differs from a full drawing");
+    int changed = 0, runs = 0;
+    for (std::size_t i = 0; i < frames.first->pixels.size(); i += 8) {
+        int in_run = 0;
+        for (std::size_t k = i; k < i + 8; ++k)
+            in_run += frames.first->pixels[k] != frames.second->pixels[k] ? 1 : 0;
+        changed += in_run;
+        runs += in_run > 0 ? 1 : 0;
+    }
+    state.counters["changed_px"] = changed;
+    state.counters["changed_runs"] = runs;
+    state.counters["s_per_changed_px"] = benchmark::Counter(
+        changed, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["s_per_window_px"] = benchmark::Counter(
+        static_cast<double>(changed) * scale * scale,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_UpdatePictureBusyFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdatePictureBusyFrame)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 // Nothing changed: only the comparison.
 void BM_UpdatePictureUnchanged(benchmark::State& state) {

@@ -57,28 +57,78 @@ void write_eight(const Colours& c, const std::uint8_t* indices, std::uint32_t* o
         // its high half: the index of the pair.
         std::uint64_t run = run_at(indices) & 0x0F0F0F0F0F0F0F0Full;
         run |= run >> 4;
-        for (int k = 0; k < RUN / 2; ++k) {
-            const std::uint64_t two = c.pair[(run >> (16 * k)) & 0xFFu];
-            std::memcpy(out + 2 * k, &two, sizeof two);
-        }
+        // Unrolled by hand: left as a loop, the compiler may keep it one when this is
+        // inlined into a larger function, at a fifth more time for the whole picture.
+        const std::uint64_t pairs[4] = {c.pair[run & 0xFFu], c.pair[(run >> 16) & 0xFFu],
+                                        c.pair[(run >> 32) & 0xFFu], c.pair[(run >> 48) & 0xFFu]};
+        static_assert(sizeof pairs == RUN * sizeof *out);
+        std::memcpy(out, pairs, sizeof pairs);
     } else {
         for (int k = 0; k < RUN; ++k) out[k] = pixel_of(c, indices[k]);
     }
 }
 
-// Pixels [first, first + count) of one screen row, count a multiple of RUN, as
-// blocks of scale x scale at the row's place in the target.
-void write_run(const Colours& c, const std::uint8_t* row, int first, int count,
-               std::uint32_t* out_row, int scale, std::ptrdiff_t pitch) {
-    std::uint32_t* block_row = out_row + std::ptrdiff_t{first} * scale;
-    if (scale == 1) {
-        for (int x = 0; x < count; x += RUN) write_eight(c, row + first + x, block_row + x);
-        return;
+// Which rows of blocks to store: all of them, or only the first, to be copied.
+enum class Rows { all, first };
+
+// One row of the blocks of eight pixels at scale S, stored two window pixels at a
+// time straight from the table of pairs: for pixels a and b, S copies of a then S
+// of b are S/2 pairs a a and S/2 pairs b b.
+template <int S>
+requires(S % 2 == 0) void write_block_row(const Colours& c, const std::uint8_t* indices,
+                                          std::uint32_t* out) {
+    for (int k = 0; k < RUN; k += 2) {
+        const unsigned a = indices[k] & 15u, b = indices[k + 1] & 15u;
+        const std::uint64_t aa = c.pair[a | a << 4], bb = c.pair[b | b << 4];
+        for (int j = 0; j < S / 2; ++j, out += 2) std::memcpy(out, &aa, sizeof aa);
+        for (int j = 0; j < S / 2; ++j, out += 2) std::memcpy(out, &bb, sizeof bb);
     }
-    for (int x = 0; x < count; ++x)
-        std::fill_n(block_row + x * scale, scale, pixel_of(c, row[first + x]));
-    const std::size_t wide = static_cast<std::size_t>(count) * static_cast<std::size_t>(scale);
-    for (int k = 1; k < scale; ++k) std::copy_n(block_row, wide, block_row + k * pitch);
+}
+
+// Eight pixels as blocks of S x S, each row of them stored from the table rather
+// than copied back out of the target (which would wait for the stores just made):
+// per changed pixel this costs about what scale 1 does, times the window pixels it
+// becomes.
+// At an odd scale the pairs do not line up with whole pixels and take more stores
+// than the row has words of 16 bytes: the row is put together once and copied.
+template <int S, Rows R>
+void write_eight_scaled(const Colours& c, const std::uint8_t* indices, std::uint32_t* out,
+                        std::ptrdiff_t pitch) {
+    constexpr int rows = R == Rows::all ? S : 1;
+    if constexpr (S % 2 == 0) {
+        for (int r = 0; r < rows; ++r) write_block_row<S>(c, indices, out + r * pitch);
+    } else {
+        std::uint32_t blocks[RUN * S];
+        for (int k = 0; k < RUN; ++k) {
+            const std::uint32_t pixel = pixel_of(c, indices[k]);
+            for (int j = 0; j < S; ++j) blocks[k * S + j] = pixel;
+        }
+        for (int r = 0; r < rows; ++r) std::memcpy(out + r * pitch, blocks, sizeof blocks);
+    }
+}
+
+// Any other scale: the first row of blocks, then copies of it.
+template <Rows R>
+void write_eight_any_scale(const Colours& c, const std::uint8_t* indices, std::uint32_t* out,
+                           int scale, std::ptrdiff_t pitch) {
+    for (int k = 0; k < RUN; ++k) std::fill_n(out + k * scale, scale, pixel_of(c, indices[k]));
+    const auto wide = static_cast<std::size_t>(RUN * scale);
+    const int rows = R == Rows::all ? scale : 1;
+    for (int r = 1; r < rows; ++r) std::copy_n(out, wide, out + r * pitch);
+}
+
+// Eight pixels as blocks of S x S; S = 0 for a scale known only when running. Each
+// scale has its own copy of the loops below, so that the compiler lays out every
+// one of them around the few stores of its own scale.
+template <int S, Rows R>
+void write_eight_blocks(const Colours& c, const std::uint8_t* indices, std::uint32_t* out,
+                        int scale, std::ptrdiff_t pitch) {
+    if constexpr (S == 1)
+        write_eight(c, indices, out);
+    else if constexpr (S == 0)
+        write_eight_any_scale<R>(c, indices, out, scale, pitch);
+    else
+        write_eight_scaled<S, R>(c, indices, out, pitch);
 }
 
 std::uint32_t* row_of(std::uint32_t* out, int y, int scale, std::ptrdiff_t pitch) {
@@ -87,6 +137,51 @@ std::uint32_t* row_of(std::uint32_t* out, int y, int scale, std::ptrdiff_t pitch
 
 const std::uint8_t* screen_row(const ScreenBuffer& s, int y) {
     return &s.pixels[static_cast<std::size_t>(y) * SCREEN_WIDTH];
+}
+
+// Every row: the first row of its blocks run by run, then the others as copies of
+// all of it, which streams better than block by block when every pixel is written.
+template <int S>
+void draw_rows(const Colours& c, const ScreenBuffer& screen, std::uint32_t* out, int scale,
+               std::ptrdiff_t pitch) {
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+        const std::uint8_t* row = screen_row(screen, y);
+        std::uint32_t* out_row = row_of(out, y, scale, pitch);
+        for (int x = 0; x < SCREEN_WIDTH; x += RUN)
+            write_eight_blocks<S, Rows::first>(c, row + x, out_row + std::ptrdiff_t{x} * scale,
+                                               scale, pitch);
+        const auto wide = static_cast<std::size_t>(SCREEN_WIDTH) * static_cast<std::size_t>(scale);
+        for (int r = 1; r < scale; ++r) std::copy_n(out_row, wide, out_row + r * pitch);
+    }
+}
+
+template <int S>
+PictureRect update_rows(const Colours& c, const ScreenBuffer& screen, ScreenBuffer& shown,
+                        std::uint32_t* out, int scale, std::ptrdiff_t pitch) {
+    PictureRect changed{SCREEN_WIDTH, SCREEN_HEIGHT, -1, -1};
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+        const std::uint8_t* now = screen_row(screen, y);
+        std::uint8_t* was = &shown.pixels[static_cast<std::size_t>(y) * SCREEN_WIDTH];
+        if (std::memcmp(now, was, SCREEN_WIDTH) == 0) continue;
+        std::uint32_t* out_row = row_of(out, y, scale, pitch);
+        int first_changed = SCREEN_WIDTH, last_changed = -1;
+        for (int x = 0; x < SCREEN_WIDTH; x += RUN) {
+            const std::uint64_t run = run_at(now + x);
+            if (run == run_at(was + x)) continue;
+            std::memcpy(was + x, &run, RUN);
+            // Lines and outlines change a few pixels here and there, so most changed
+            // runs stand alone: each is written on its own, all its rows of blocks.
+            write_eight_blocks<S, Rows::all>(c, now + x, out_row + std::ptrdiff_t{x} * scale, scale,
+                                             pitch);
+            first_changed = std::min(first_changed, x);
+            last_changed = x + RUN - 1;
+        }
+        changed.left = std::min(changed.left, first_changed);
+        changed.right = std::max(changed.right, last_changed);
+        changed.top = std::min(changed.top, y);
+        changed.bottom = y;
+    }
+    return changed;
 }
 } // namespace
 
@@ -108,40 +203,35 @@ void indices_to_argb(const ScreenBuffer& screen, std::uint32_t* out) {
 
 void draw_picture(const ScreenBuffer& screen, std::uint32_t* out, int scale, std::ptrdiff_t pitch) {
     const Colours& c = colours();
-    for (int y = 0; y < SCREEN_HEIGHT; ++y)
-        write_run(c, screen_row(screen, y), 0, SCREEN_WIDTH, row_of(out, y, scale, pitch), scale,
-                  pitch);
+    switch (scale) {
+    case 1:
+        return draw_rows<1>(c, screen, out, scale, pitch);
+    case 2:
+        return draw_rows<2>(c, screen, out, scale, pitch);
+    case 3:
+        return draw_rows<3>(c, screen, out, scale, pitch);
+    case 4:
+        return draw_rows<4>(c, screen, out, scale, pitch);
+    default:
+        return draw_rows<0>(c, screen, out, scale, pitch);
+    }
 }
 
 PictureRect update_picture(const ScreenBuffer& screen, ScreenBuffer& shown, std::uint32_t* out,
                            int scale, std::ptrdiff_t pitch, PixelFormat format) {
     const Colours& c = colours(format);
-    PictureRect changed{SCREEN_WIDTH, SCREEN_HEIGHT, -1, -1};
-    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
-        const std::uint8_t* now = screen_row(screen, y);
-        std::uint8_t* was = &shown.pixels[static_cast<std::size_t>(y) * SCREEN_WIDTH];
-        if (std::memcmp(now, was, SCREEN_WIDTH) == 0) continue;
-        std::uint32_t* out_row = row_of(out, y, scale, pitch);
-        int first_changed = SCREEN_WIDTH, last_changed = -1;
-        for (int x = 0; x < SCREEN_WIDTH; x += RUN) {
-            const std::uint64_t run = run_at(now + x);
-            if (run == run_at(was + x)) continue;
-            std::memcpy(was + x, &run, RUN);
-            // Lines and outlines change a few pixels here and there, so most changed
-            // runs stand alone: each is written on its own.
-            if (scale == 1)
-                write_eight(c, now + x, out_row + x);
-            else
-                write_run(c, now, x, RUN, out_row, scale, pitch);
-            first_changed = std::min(first_changed, x);
-            last_changed = x + RUN - 1;
-        }
-        changed.left = std::min(changed.left, first_changed);
-        changed.right = std::max(changed.right, last_changed);
-        changed.top = std::min(changed.top, y);
-        changed.bottom = y;
+    switch (scale) {
+    case 1:
+        return update_rows<1>(c, screen, shown, out, scale, pitch);
+    case 2:
+        return update_rows<2>(c, screen, shown, out, scale, pitch);
+    case 3:
+        return update_rows<3>(c, screen, shown, out, scale, pitch);
+    case 4:
+        return update_rows<4>(c, screen, shown, out, scale, pitch);
+    default:
+        return update_rows<0>(c, screen, shown, out, scale, pitch);
     }
-    return changed;
 }
 
 PicturePlace place_picture(int window_width, int window_height) {

@@ -3,11 +3,20 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cassert>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <utility>
+
+#if defined(__SSE__) && defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
 
 #include "numeric/numeric.h"
 #include "platform/text.h"
@@ -35,6 +44,10 @@ const std::array<Rgb, 16> PALETTE = {{
 
 namespace {
 
+// The hot paths of drawing are inlined into each operation: called, these small
+// helpers would spill the points to memory and back, at a cost of several pixels.
+#define TREVLO_INLINE [[gnu::always_inline]] inline
+
 using Coord = std::int64_t;
 
 // Resolved points are held within +-2^29: far beyond anything the game draws (its
@@ -59,11 +72,47 @@ Coord held(Coord v) {
     return std::clamp(v, -COORDINATE_LIMIT, COORDINATE_LIMIT);
 }
 
-// A relative point's offset is rounded on its own before it is added to its whole
-// origin: cursor 11 plus offset 2.5 is 13, not 13.5 rounded to 14.
-Pixel resolve(Point p, Pixel origin) {
+// Coordinates below 2^22 in size: all the game draws. Larger ones, infinities and
+// NaN take the long way.
+TREVLO_INLINE bool near_screen(float v) {
+    constexpr float NEAR = 4194304.0f; // 2^22
+    return v > -NEAR && v < NEAR;
+}
+
+// round_half_even of such a float in one instruction where there is one: the
+// processor's conversion rounds to the nearest whole number, halves to the even one,
+// in its default rounding, which the game never changes. Elsewhere, adding 1.5 * 2^23
+// leaves no fraction, the sum being rounded the same way (the number added is even).
+// Where float sums may be kept wider than a float (x87), the long way again.
+TREVLO_INLINE Coord nearest(float v) {
+#if defined(__SSE__) && defined(__x86_64__)
+    return _mm_cvtss_si64(_mm_set_ss(v));
+#elif FLT_EVAL_METHOD == 0
+    constexpr float SHIFTER = 12582912.0f; // 1.5 * 2^23
+    return static_cast<Coord>((v + SHIFTER) - SHIFTER);
+#else
+    return round_half_even(v);
+#endif
+}
+
+TREVLO_INLINE Coord rounded(float v) {
+    return near_screen(v) ? nearest(v) : round_half_even(v);
+}
+
+// A point far off, or not a number: rounded the long way and held.
+[[gnu::noinline]] Pixel resolve_far(Point p, Pixel origin) {
     const Coord x = round_half_even(p.x), y = round_half_even(p.y);
     if (!p.relative) return {held(x), held(y)};
+    return {held(origin.x + x), held(origin.y + y)};
+}
+
+// A relative point's offset is rounded on its own before it is added to its whole
+// origin: cursor 11 plus offset 2.5 is 13, not 13.5 rounded to 14. A point given
+// near the screen needs no holding.
+TREVLO_INLINE Pixel resolve(Point p, Pixel origin) {
+    if (!near_screen(p.x) || !near_screen(p.y)) return resolve_far(p, origin);
+    const Coord x = nearest(p.x), y = nearest(p.y);
+    if (!p.relative) return {x, y};
     return {held(origin.x + x), held(origin.y + y)};
 }
 
@@ -79,16 +128,24 @@ std::uint8_t colour_index(int colour) {
     return static_cast<std::uint8_t>(colour & 15);
 }
 
-bool on_screen(Coord x, Coord y) {
+TREVLO_INLINE bool on_screen(Coord x, Coord y) {
     return x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT;
 }
 
-void plot(Coord x, Coord y, std::uint8_t colour) {
-    if (on_screen(x, y)) the_screen.pixels[static_cast<std::size_t>(y * SCREEN_WIDTH + x)] = colour;
+TREVLO_INLINE std::uint8_t* pixel_at(Coord x, Coord y) {
+    return &the_screen.pixels[static_cast<std::size_t>(y * SCREEN_WIDTH + x)];
 }
 
-bool box_misses_screen(Coord left, Coord top, Coord right, Coord bottom) {
+void plot(Coord x, Coord y, std::uint8_t colour) {
+    if (on_screen(x, y)) *pixel_at(x, y) = colour;
+}
+
+TREVLO_INLINE bool box_misses_screen(Coord left, Coord top, Coord right, Coord bottom) {
     return right < 0 || left >= SCREEN_WIDTH || bottom < 0 || top >= SCREEN_HEIGHT;
+}
+
+TREVLO_INLINE bool box_within_screen(Coord left, Coord top, Coord right, Coord bottom) {
+    return left >= 0 && right < SCREEN_WIDTH && top >= 0 && bottom < SCREEN_HEIGHT;
 }
 
 // Division rounding down, for a positive divisor.
@@ -119,15 +176,19 @@ struct LineWalk {
     }
 };
 
-LineWalk line_walk(Pixel from, Pixel to) {
-    const bool x_major = std::abs(to.x - from.x) >= std::abs(to.y - from.y);
+constexpr Coord magnitude(Coord v) {
+    return v < 0 ? -v : v;
+}
+
+TREVLO_INLINE constexpr LineWalk line_walk(Pixel from, Pixel to) {
+    const bool x_major = magnitude(to.x - from.x) >= magnitude(to.y - from.y);
     auto major = [x_major](Pixel p) { return x_major ? p.x : p.y; };
     auto minor = [x_major](Pixel p) { return x_major ? p.y : p.x; };
     if (major(to) < major(from)) std::swap(from, to);
     const Coord rise = minor(to) - minor(from);
-    return {x_major,        major(from),
-            minor(from),    major(to) - major(from),
-            std::abs(rise), rise < 0 ? Coord{-1} : Coord{1}};
+    return {x_major,         major(from),
+            minor(from),     major(to) - major(from),
+            magnitude(rise), rise < 0 ? Coord{-1} : Coord{1}};
 }
 
 // The steps of the walk that land on the screen, found without walking: first > last
@@ -157,18 +218,90 @@ void draw_row(Coord y, Coord left, Coord right, std::uint8_t colour) {
     left = std::max<Coord>(left, 0);
     right = std::min<Coord>(right, SCREEN_WIDTH - 1);
     if (left > right) return;
-    std::uint8_t* first = &the_screen.pixels[static_cast<std::size_t>(y * SCREEN_WIDTH + left)];
+    std::uint8_t* first = pixel_at(left, y);
     std::fill(first, first + (right - left + 1), colour);
 }
 
 void draw_column(Coord x, Coord top, Coord bottom, std::uint8_t colour) {
     top = std::max<Coord>(top, 0);
     bottom = std::min<Coord>(bottom, SCREEN_HEIGHT - 1);
-    for (Coord y = top; y <= bottom; ++y)
-        the_screen.pixels[static_cast<std::size_t>(y * SCREEN_WIDTH + x)] = colour;
+    for (Coord y = top; y <= bottom; ++y) *pixel_at(x, y) = colour;
 }
 
-void draw_segment(Pixel from, Pixel to, std::uint8_t colour) {
+// 2^32 / d rounded up, for every divisor d below 2^11 (0 and 1 unused).
+constexpr int EXACT_DIVISORS = 1 << 11;
+constexpr auto RECIPROCALS = [] {
+    std::array<std::uint32_t, EXACT_DIVISORS> m{};
+    for (std::uint64_t d = 2; d < EXACT_DIVISORS; ++d)
+        m[d] = static_cast<std::uint32_t>(((std::uint64_t{1} << 32) + d - 1) / d);
+    return m;
+}();
+
+// Steps first..last of a walk whose every step is on the screen, from q and the
+// remainder of step first on; stored without looking, one pixel after the other.
+// When to take a minor step is found without a branch: in a slanted line it comes
+// irregularly, and a mispredicted branch costs more than the pixel.
+//
+// The remainder n = remainder + j 2 rise of step first + j gives the minor steps
+// taken since step first as floor(n / (2 run)). For n below 2^21 and a divisor
+// below 2^11 that is (n * m) >> 32 exactly, m being 2^32 / (2 run) rounded up: one
+// running product tells each step's q, and the next product needs only a sum.
+// Lines on the screen always qualify; a longer walk from far off takes the
+// remainders one by one.
+TREVLO_INLINE void walk_visible(const LineWalk& w, Coord first, Coord last, Coord q,
+                                Coord remainder, std::uint8_t colour) {
+    const Coord major = w.major0 + first, minor = w.minor0 + w.sign * q;
+    std::uint8_t* p = w.x_major ? pixel_at(major, minor) : pixel_at(minor, major);
+    const std::ptrdiff_t along = w.x_major ? 1 : SCREEN_WIDTH;
+    const std::ptrdiff_t across = w.x_major ? w.sign * SCREEN_WIDTH : w.sign;
+    const Coord twice_run = 2 * w.run, twice_rise = 2 * w.rise;
+    const Coord count = last - first + 1;
+    constexpr Coord EXACT_BELOW = Coord{1} << 21;
+    if (twice_run < EXACT_DIVISORS && remainder + (count - 1) * twice_rise < EXACT_BELOW) {
+        const std::uint64_t m = RECIPROCALS[static_cast<std::size_t>(twice_run)];
+        const std::uint64_t advance = static_cast<std::uint64_t>(twice_rise) * m;
+        std::uint64_t product = static_cast<std::uint64_t>(remainder) * m;
+        for (Coord j = 0; j < count; ++j) {
+            *p = colour;
+            const std::uint64_t next = product + advance;
+            const auto carry = static_cast<std::ptrdiff_t>((next >> 32) - (product >> 32));
+            product = next;
+            p += along + (across & -carry);
+        }
+        return;
+    }
+    for (Coord j = 0; j < count; ++j) {
+        *p = colour;
+        p += along;
+        remainder += twice_rise;
+        if (remainder >= twice_run) {
+            remainder -= twice_run;
+            p += across;
+        }
+    }
+}
+
+[[maybe_unused]] bool on_screen_step(const LineWalk& w, Coord k) {
+    const Coord major = w.major0 + k;
+    const Coord minor = w.minor0 + w.sign * ((2 * k * w.rise + w.run - 1) / (2 * w.run));
+    return w.x_major ? on_screen(major, minor) : on_screen(minor, major);
+}
+
+// A slanted line that crosses an edge: only its visible steps, found without walking.
+void draw_clipped_slant(const LineWalk& w, std::uint8_t colour) {
+    const StepRange steps = visible_steps(w);
+    if (steps.first > steps.last) return;
+    // q and the remainder of 2 k rise + run - 1 over 2 run at the first visible step.
+    const Coord twice_run = 2 * w.run;
+    const Coord start = 2 * steps.first * w.rise + w.run - 1;
+    // The walk stores without looking: its first and last steps must be on the screen.
+    assert(on_screen_step(w, steps.first) && on_screen_step(w, steps.last));
+    walk_visible(w, steps.first, steps.last, start / twice_run, start % twice_run, colour);
+}
+
+// A line with an end off the screen: nothing if it misses the screen, else its
+// visible part.
+void draw_clipped_segment(Pixel from, Pixel to, std::uint8_t colour) {
     if (box_misses_screen(std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x),
                           std::max(from.y, to.y)))
         return;
@@ -176,31 +309,84 @@ void draw_segment(Pixel from, Pixel to, std::uint8_t colour) {
         return draw_row(from.y, std::min(from.x, to.x), std::max(from.x, to.x), colour);
     if (from.x == to.x)
         return draw_column(from.x, std::min(from.y, to.y), std::max(from.y, to.y), colour);
-    const LineWalk w = line_walk(from, to);
-    if (w.run == 0) {
-        plot(from.x, from.y, colour);
+    draw_clipped_slant(line_walk(from, to), colour);
+}
+
+// Count pixels from p on: eight at a time, the last eight overlapping the ones before
+// them, so that a short row costs a store or two rather than a call of memset.
+TREVLO_INLINE void fill_row(std::uint8_t* p, Coord count, std::uint8_t colour) {
+    const std::uint64_t eight = 0x0101010101010101ull * colour;
+    if (count < 8) {
+        for (Coord i = 0; i < count; ++i) p[i] = colour;
         return;
     }
-    const StepRange steps = visible_steps(w);
-    if (steps.first > steps.last) return;
-    // From the first visible step on, the ordinary Bresenham walk: q and the remainder
-    // of 2 k rise + run - 1 over 2 run.
-    const Coord twice_run = 2 * w.run;
-    const Coord start = 2 * steps.first * w.rise + w.run - 1;
-    Coord q = start / twice_run;
-    Coord remainder = start % twice_run;
-    for (Coord k = steps.first; k <= steps.last; ++k) {
-        const Coord major = w.major0 + k, minor = w.minor0 + w.sign * q;
-        if (w.x_major)
-            plot(major, minor, colour);
-        else
-            plot(minor, major, colour);
-        remainder += 2 * w.rise;
-        if (remainder >= twice_run) {
-            remainder -= twice_run;
-            ++q;
+    for (Coord i = 0; i + 8 < count; i += 8) std::memcpy(p + i, &eight, 8);
+    std::memcpy(p + count - 8, &eight, 8);
+}
+
+// rise = run: q(k) = k + floor((run - 1) / (2 run)) = k, a minor step at every step.
+TREVLO_INLINE void draw_diagonal(const LineWalk& w, std::uint8_t colour) {
+    std::uint8_t* p = w.x_major ? pixel_at(w.major0, w.minor0) : pixel_at(w.minor0, w.major0);
+    const std::ptrdiff_t step = w.x_major ? 1 + w.sign * SCREEN_WIDTH : SCREEN_WIDTH + w.sign;
+    for (Coord k = 0; k <= w.run; ++k, p += step) *p = colour;
+}
+
+// Short lines (rain, snow, rotor spokes, skids) are most of the lines the game draws,
+// and their setting up would cost more than their pixels: the pixels of every line
+// of up to 15 steps either way are worked out once, as offsets from its first point
+// by q(k) above, and such a line is drawn by storing them.
+constexpr Coord SHORT_REACH = 15;
+constexpr Coord SHORT_SPAN = 2 * SHORT_REACH + 1;
+struct ShortLine {
+    std::uint8_t count;
+    std::array<std::int16_t, SHORT_REACH + 1> offset;
+};
+using ShortLines = std::array<ShortLine, SHORT_SPAN * SHORT_SPAN>;
+
+// At compile time: no drawing, even from another file's start-up, finds it empty.
+constexpr ShortLines work_out_short_lines() {
+    ShortLines lines{};
+    for (Coord dy = -SHORT_REACH; dy <= SHORT_REACH; ++dy)
+        for (Coord dx = -SHORT_REACH; dx <= SHORT_REACH; ++dx) {
+            ShortLine& line =
+                lines[static_cast<std::size_t>((dy + SHORT_REACH) * SHORT_SPAN + dx + SHORT_REACH)];
+            const LineWalk w = line_walk({0, 0}, {dx, dy});
+            for (Coord k = 0; k <= w.run; ++k) {
+                const Coord q = w.run == 0 ? 0 : (2 * k * w.rise + w.run - 1) / (2 * w.run);
+                const Coord major = w.major0 + k, minor = w.minor0 + w.sign * q;
+                const Coord x = w.x_major ? major : minor, y = w.x_major ? minor : major;
+                line.offset[line.count++] = static_cast<std::int16_t>(y * SCREEN_WIDTH + x);
+            }
         }
+    return lines;
+}
+
+constexpr ShortLines SHORT_LINES = work_out_short_lines();
+
+// Both ends on the screen, as nearly every line the game draws: nothing to clip.
+TREVLO_INLINE void draw_segment(Pixel from, Pixel to, std::uint8_t colour) {
+    if (!on_screen(from.x, from.y) || !on_screen(to.x, to.y))
+        return draw_clipped_segment(from, to, colour);
+    const Coord dx = to.x - from.x, dy = to.y - from.y;
+    if (dx >= -SHORT_REACH && dx <= SHORT_REACH && dy >= -SHORT_REACH && dy <= SHORT_REACH) {
+        const ShortLine& line = SHORT_LINES[static_cast<std::size_t>(
+            (dy + SHORT_REACH) * SHORT_SPAN + dx + SHORT_REACH)];
+        std::uint8_t* p = pixel_at(from.x, from.y);
+        for (std::size_t k = 0; k < line.count; ++k) p[line.offset[k]] = colour;
+        return;
     }
+    if (from.y == to.y)
+        return fill_row(pixel_at(std::min(from.x, to.x), from.y), std::abs(to.x - from.x) + 1,
+                        colour);
+    if (from.x == to.x) {
+        std::uint8_t* p = pixel_at(from.x, std::min(from.y, to.y));
+        for (Coord n = std::abs(to.y - from.y); n >= 0; --n, p += SCREEN_WIDTH) *p = colour;
+        return;
+    }
+    const LineWalk w = line_walk(from, to);
+    if (w.rise == w.run) return draw_diagonal(w, colour);
+    // Step 0: q = 0 and the remainder of run - 1 over 2 run.
+    walk_visible(w, 0, w.run, 0, w.run - 1, colour);
 }
 
 struct Radii {
@@ -211,10 +397,10 @@ struct Radii {
 // Aspect is the y-radius over the x-radius; the given radius is the larger of the
 // two. Each radius is rounded after it is computed, in single precision as the game
 // computes (radius 5.4, aspect 0.5: 5 by 3, not 5 by 2.5 rounded to 2).
-Radii ellipse_radii(float radius, float aspect) {
-    if (aspect < 1.0f) return {round_half_even(radius), round_half_even(radius * aspect)};
-    if (aspect > 1.0f) return {round_half_even(radius / aspect), round_half_even(radius)};
-    const Coord r = round_half_even(radius);
+TREVLO_INLINE Radii ellipse_radii(float radius, float aspect) {
+    if (aspect < 1.0f) return {rounded(radius), rounded(radius * aspect)};
+    if (aspect > 1.0f) return {rounded(radius / aspect), rounded(radius)};
+    const Coord r = rounded(radius);
     return {r, r};
 }
 
@@ -229,7 +415,8 @@ Coord outside_measure(Coord a, Coord b, Coord u2, Coord v2) {
 // the curve is shallower than 45 degrees it takes one column at a time, choosing the
 // row by the midpoint between two rows; beyond that one row at a time, choosing how
 // far right the row reaches by the midpoint between two columns, so a flat tip runs
-// along the last row out to (a, 0).
+// along the last row out to (a, 0). Each pixel differs from the one before in u or
+// v, so a quarter has at most a + b + 1 pixels.
 template <class Visit> void walk_quadrant(Coord a, Coord b, Visit visit) {
     Coord u = 0, v = b;
     if (b == 0) {
@@ -279,8 +466,12 @@ template <class Visit> void walk_outline(Radii r, Visit visit) {
     });
 }
 
-bool outline_misses_screen(Pixel centre, Radii r) {
+TREVLO_INLINE bool outline_misses_screen(Pixel centre, Radii r) {
     return box_misses_screen(centre.x - r.x, centre.y - r.y, centre.x + r.x, centre.y + r.y);
+}
+
+TREVLO_INLINE bool outline_within_screen(Pixel centre, Radii r) {
+    return box_within_screen(centre.x - r.x, centre.y - r.y, centre.x + r.x, centre.y + r.y);
 }
 
 // An arc angle in [0, 2 pi): a larger one is taken modulo a whole turn; NaN counts as 0.
@@ -327,9 +518,168 @@ Coord quarter_length(Radii r) {
     return n;
 }
 
-void plot_arc_end(Pixel centre, Radii r, double angle, std::uint8_t colour) {
+// The end point of an arc, rounded from the true curve, as an offset from the centre:
+// within the outline's box, since |rx cos a| <= rx.
+Pixel arc_end(Radii r, double angle) {
     const EllipsePoint p = ellipse_point(r, angle);
-    plot(centre.x + round_half_even(p.x), centre.y + round_half_even(p.y), colour);
+    return {round_half_even(p.x), round_half_even(p.y)};
+}
+
+// Which part of the outline an arc covers: the run of the outline order from the
+// pixel nearest the start to the one nearest the stop, and the two end points.
+struct ArcPlan {
+    Coord per_quarter = 0, first = 0, run = 0;
+    Pixel start_end{}, stop_end{};
+};
+
+ArcPlan plan_arc(Radii r, float start, float stop) {
+    const double from = arc_angle(start), to = arc_angle(stop);
+    // A run cannot have gaps, and it does not depend on how the direction of a pixel
+    // off the true curve is judged.
+    const OutlineOrder order{quarter_length(r)};
+    ArcPlan plan;
+    plan.per_quarter = order.per_quarter;
+    plan.first = outline_position(r, order, from);
+    plan.run = (outline_position(r, order, to) - plan.first + order.length()) % order.length();
+    // Stop just short of a whole turn past start: the whole outline, not one pixel.
+    if (plan.run == 0 && from > to) plan.run = order.length() - 1;
+    // The end points, rounded from the true curve, are drawn as well: the arc then
+    // reaches exactly the points asked for, one pixel beside the run at most.
+    plan.start_end = arc_end(r, from);
+    plan.stop_end = arc_end(r, to);
+    return plan;
+}
+
+// ---------------------------------------------------------------- remembered outlines
+
+// The game draws the same few outlines again and again, erased and drawn anew every
+// frame: a ring's fragments, tokens and bonuses, the face, the lamps, the noses. Each
+// is walked once and remembered as the screen offsets of its pixels from the centre
+// in outline order; one that lies wholly on the screen is then drawn by storing
+// them, and an arc by storing a run of them. An arc's plan (its run and end points,
+// which take cosines and a search) is remembered the same way. Outlines too large to
+// remember, and those the screen's edge cuts, are walked each time.
+constexpr std::size_t STENCIL_PIXELS = 512; // 4 (rx + ry + 1) at most: radii up to 63 by 63
+constexpr Coord STENCIL_RADII = 128;        // rx + ry below 128, so each below 128
+constexpr std::size_t STENCIL_SLOTS = 64;
+constexpr std::size_t ARC_SLOTS = 64; // the hash below gives 6 bits
+
+// Zero as a whole means empty: per_quarter is at least 1 once filled. So the
+// tables take no room in the program file and memory only where they are used.
+struct Stencil {
+    Coord rx, ry, per_quarter;
+    std::array<std::int32_t, STENCIL_PIXELS> offset; // in outline order, for arcs
+    // Each pixel once, for whole outlines: the order lists the axis pixels twice.
+    Coord distinct;
+    std::array<std::int32_t, STENCIL_PIXELS> each;
+    Coord length() const { return 4 * per_quarter; }
+};
+std::array<Stencil, STENCIL_SLOTS> stencils;
+// Which slot holds the stencil of rx by ry, plus 1; 0 when none does. Slots are
+// taken in turn, so up to 64 outlines stay remembered whatever their radii.
+std::array<std::uint8_t, STENCIL_RADII * STENCIL_RADII> stencil_slot;
+std::size_t next_stencil_slot = 0;
+
+// An arc's plan, and for one wholly on the screen its pixels as offsets from the
+// centre, each once: the run of the outline and the two end points.
+struct RememberedArc {
+    std::uint64_t radii;  // radii_index + 1; 0 for an empty slot
+    std::uint64_t angles; // the start's bits and the stop's, as given
+    ArcPlan plan;
+    Coord count;
+    std::array<std::int32_t, STENCIL_PIXELS + 2> offset;
+};
+std::array<RememberedArc, ARC_SLOTS> arcs;
+
+TREVLO_INLINE bool fits_stencil(Radii r) {
+    return 4 * (r.x + r.y + 1) <= static_cast<Coord>(STENCIL_PIXELS);
+}
+
+TREVLO_INLINE std::size_t radii_index(Radii r) {
+    return static_cast<std::size_t>(r.x * STENCIL_RADII + r.y);
+}
+
+// Walked outside the drawing's hot path, which only looks the stencil up.
+[[gnu::noinline]] const Stencil& fill_stencil(Radii r) {
+    const std::size_t slot = next_stencil_slot;
+    next_stencil_slot = (slot + 1) % STENCIL_SLOTS;
+    Stencil& s = stencils[slot];
+    if (s.per_quarter != 0) stencil_slot[radii_index({s.rx, s.ry})] = 0;
+    stencil_slot[radii_index(r)] = static_cast<std::uint8_t>(slot + 1);
+    std::array<Pixel, STENCIL_PIXELS / 4> quarter;
+    std::size_t n = 0;
+    walk_quadrant(r.x, r.y, [&](Coord u, Coord v) { quarter[n++] = {u, v}; });
+    s.rx = r.x;
+    s.ry = r.y;
+    s.per_quarter = static_cast<Coord>(n);
+    const OutlineOrder order{s.per_quarter};
+    for (int q = 0; q < 4; ++q)
+        for (std::size_t i = 0; i < n; ++i) {
+            const Pixel d = OutlineOrder::offset(q, quarter[i].x, quarter[i].y);
+            s.offset[static_cast<std::size_t>(order.position(q, static_cast<Coord>(i)))] =
+                static_cast<std::int32_t>(d.y * SCREEN_WIDTH + d.x);
+        }
+    const auto ordered = s.offset.begin() + s.length();
+    std::copy(s.offset.begin(), ordered, s.each.begin());
+    std::sort(s.each.begin(), s.each.begin() + s.length());
+    s.distinct = std::unique(s.each.begin(), s.each.begin() + s.length()) - s.each.begin();
+    return s;
+}
+
+// For radii that fit_stencil.
+TREVLO_INLINE const Stencil& stencil_of(Radii r) {
+    const std::size_t slot = stencil_slot[radii_index(r)];
+    return slot != 0 ? stencils[slot - 1] : fill_stencil(r);
+}
+
+// Outline positions first .. first + run, counted round the outline, and the end
+// points: the arc's pixels, each once.
+[[gnu::noinline]] void fill_arc(RememberedArc& a, Radii r, float start, float stop) {
+    a.plan = plan_arc(r, start, stop);
+    const Stencil& s = stencil_of(r);
+    a.count = 0;
+    for (Coord k = a.plan.first; k <= a.plan.first + a.plan.run; ++k)
+        a.offset[static_cast<std::size_t>(a.count++)] =
+            s.offset[static_cast<std::size_t>(k % s.length())];
+    for (const Pixel end : {a.plan.start_end, a.plan.stop_end})
+        a.offset[static_cast<std::size_t>(a.count++)] =
+            static_cast<std::int32_t>(end.y * SCREEN_WIDTH + end.x);
+    const auto first = a.offset.begin(), last = a.offset.begin() + a.count;
+    std::sort(first, last);
+    a.count = std::unique(first, last) - first;
+}
+
+// For radii that fit a stencil.
+const RememberedArc& remembered_arc(Radii r, float start, float stop) {
+    const std::uint64_t radii = radii_index(r) + 1;
+    const std::uint64_t angles = std::uint64_t{std::bit_cast<std::uint32_t>(start)} << 32 |
+                                 std::bit_cast<std::uint32_t>(stop);
+    // A multiplicative hash: the game's arcs share radii and angles.
+    RememberedArc& a = arcs[((angles ^ radii << 40) * 0x9E3779B97F4A7C15ull) >> 58];
+    if (a.radii != radii || a.angles != angles) {
+        a.radii = radii;
+        a.angles = angles;
+        fill_arc(a, r, start, stop);
+    }
+    return a;
+}
+
+// The outline pixel by pixel, each looked at: for outlines the edge cuts or too
+// large to remember.
+void walk_arc(Pixel c, Radii r, const ArcPlan& plan, std::uint8_t ink) {
+    const OutlineOrder order{plan.per_quarter};
+    Coord i = 0;
+    walk_quadrant(r.x, r.y, [&](Coord u, Coord v) {
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            const Coord along =
+                (order.position(quarter, i) - plan.first + order.length()) % order.length();
+            const Pixel d = OutlineOrder::offset(quarter, u, v);
+            if (along <= plan.run) plot(c.x + d.x, c.y + d.y, ink);
+        }
+        ++i;
+    });
+    plot(c.x + plan.start_end.x, c.y + plan.start_end.y, ink);
+    plot(c.x + plan.stop_end.x, c.y + plan.stop_end.y, ink);
 }
 
 } // namespace
@@ -379,17 +729,31 @@ void draw_box(Point corner1, Point corner2, int colour) {
     move_cursor(b);
 }
 
+namespace {
+// A whole outline of these radii around the point: the centre rounded, the cursor
+// moved there, then nothing if off the screen, its stored pixels if wholly on it.
+TREVLO_INLINE void draw_outline(Pixel c, Radii r, int colour) {
+    move_cursor(c);
+    if (!r.drawable() || outline_misses_screen(c, r)) return;
+    const std::uint8_t ink = colour_index(colour);
+    if (fits_stencil(r) && outline_within_screen(c, r)) {
+        const Stencil& s = stencil_of(r);
+        std::uint8_t* at = pixel_at(c.x, c.y);
+        for (Coord k = 0; k < s.distinct; ++k) at[s.each[static_cast<std::size_t>(k)]] = ink;
+        return;
+    }
+    walk_outline(r, [&](Coord dx, Coord dy) { plot(c.x + dx, c.y + dy, ink); });
+}
+} // namespace
+
 void draw_circle(Point centre, float radius, int colour) {
-    draw_ellipse(centre, radius, colour, 1.0f);
+    const Pixel c = resolve(centre, cursor_pixel());
+    const Coord r = rounded(radius);
+    draw_outline(c, {r, r}, colour);
 }
 
 void draw_ellipse(Point centre, float radius, int colour, float aspect) {
-    const Pixel c = resolve(centre, cursor_pixel());
-    move_cursor(c);
-    const Radii r = ellipse_radii(radius, aspect);
-    if (!r.drawable() || outline_misses_screen(c, r)) return;
-    const std::uint8_t ink = colour_index(colour);
-    walk_outline(r, [&](Coord dx, Coord dy) { plot(c.x + dx, c.y + dy, ink); });
+    draw_outline(resolve(centre, cursor_pixel()), ellipse_radii(radius, aspect), colour);
 }
 
 void draw_arc(Point centre, float radius, int colour, float start, float stop, float aspect) {
@@ -398,29 +762,14 @@ void draw_arc(Point centre, float radius, int colour, float start, float stop, f
     const Radii r = ellipse_radii(radius, aspect);
     if (!r.drawable() || outline_misses_screen(c, r)) return;
     const std::uint8_t ink = colour_index(colour);
-    const double from = arc_angle(start), to = arc_angle(stop);
-    // The arc is the run of the outline, in its counterclockwise order, from the pixel
-    // nearest the start to the one nearest the stop: a run cannot have gaps, and it
-    // does not depend on how the direction of a pixel off the true curve is judged.
-    const OutlineOrder order{quarter_length(r)};
-    const Coord first = outline_position(r, order, from);
-    Coord run = (outline_position(r, order, to) - first + order.length()) % order.length();
-    // Stop just short of a whole turn past start: the whole outline, not one pixel.
-    if (run == 0 && from > to) run = order.length() - 1;
-    Coord i = 0;
-    walk_quadrant(r.x, r.y, [&](Coord u, Coord v) {
-        for (int quarter = 0; quarter < 4; ++quarter) {
-            const Coord along =
-                (order.position(quarter, i) - first + order.length()) % order.length();
-            const Pixel d = OutlineOrder::offset(quarter, u, v);
-            if (along <= run) plot(c.x + d.x, c.y + d.y, ink);
-        }
-        ++i;
-    });
-    // The end points, rounded from the true curve, are drawn as well: the arc then
-    // reaches exactly the points asked for, one pixel beside the run at most.
-    plot_arc_end(c, r, from, ink);
-    plot_arc_end(c, r, to, ink);
+    if (fits_stencil(r)) {
+        const RememberedArc& a = remembered_arc(r, start, stop);
+        if (!outline_within_screen(c, r)) return walk_arc(c, r, a.plan, ink);
+        std::uint8_t* at = pixel_at(c.x, c.y);
+        for (Coord k = 0; k < a.count; ++k) at[a.offset[static_cast<std::size_t>(k)]] = ink;
+        return;
+    }
+    walk_arc(c, r, plan_arc(r, start, stop), ink);
 }
 
 } // namespace trevlo

@@ -1,18 +1,22 @@
 // Events of the SDL window: keys into the type-ahead buffer, text typed for names,
-// Alt+Enter, the close button and termination signals to the quick exit, and the display
-// lost (the X server gone, the window destroyed from outside) saving before the end.
+// Alt+Enter, PrintScreen, the close button and termination signals to the quick exit,
+// the display lost (the X server gone, the window destroyed from outside) saving before
+// the end, the pause while the window does not have the keyboard, the idle pointer.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <X11/Xlib.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "platform/screenshot.h"
 #include "platform/sdl_host.h"
 #include "platform/sdl_keys.h"
 #include "platform/system.h"
@@ -119,6 +123,35 @@ void SdlHost::pump_events() {
     if (termination_signalled) request_quick_exit();
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
+    repeat_held_directions();
+    hide_idle_pointer();
+    if (focus_lost()) wait_for_focus();
+}
+
+bool SdlHost::focus_lost() const {
+    return focus_pause_ && had_focus_ && !has_focus_;
+}
+
+// The game freezes here, inside its poll or pause: the picture stays, no pass runs.
+// Events are still taken, so F12, the close button and signals end it at once.
+void SdlHost::wait_for_focus() {
+    SDL_Event event;
+    while (focus_lost() && !quick_exit_requested()) {
+        if (termination_signalled) {
+            request_quick_exit();
+            break;
+        }
+        if (SDL_WaitEventTimeout(&event, 100)) handle(event);
+    }
+    restart_repeats(); // a direction held through the pause starts its repeat anew
+}
+
+void SdlHost::hide_idle_pointer() {
+    const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+    const bool hide = fullscreen || now_us() - last_pointer_motion_us_ >= POINTER_IDLE_US;
+    if (hide == pointer_hidden_) return;
+    SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE); // only over our window
+    pointer_hidden_ = hide;
 }
 
 void SdlHost::handle(const SDL_Event& event) {
@@ -135,23 +168,43 @@ void SdlHost::handle(const SDL_Event& event) {
     case SDL_RENDER_TARGETS_RESET:
         show_last_picture();
         break;
+    case SDL_MOUSEMOTION:
+        last_pointer_motion_us_ = now_us();
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+        handle_gamepad(event);
+        break;
     case SDL_WINDOWEVENT:
-        switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-            request_quick_exit();
-            break;
-        // A long pause presents nothing: show the picture again at once.
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            framed_surface_ = nullptr; // SDL makes the window's pixels anew
-            show_last_picture();
-            break;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_RESTORED:
-            show_last_picture();
-            break;
-        default:
-            break;
-        }
+        handle_window_event(event.window);
+        break;
+    default:
+        break;
+    }
+}
+
+void SdlHost::handle_window_event(const SDL_WindowEvent& window) {
+    switch (window.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        had_focus_ = has_focus_ = true;
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        has_focus_ = false;
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        request_quick_exit();
+        break;
+    // A long pause presents nothing: show the picture again at once.
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        framed_surface_ = nullptr; // SDL makes the window's pixels anew
+        show_last_picture();
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+        show_last_picture();
         break;
     default:
         break;
@@ -168,6 +221,10 @@ void SdlHost::handle_key_down(const SDL_KeyboardEvent& press) {
     }
     if (is_enter(key) && (modifiers & KMOD_ALT) != 0) {
         if (press.repeat == 0) toggle_fullscreen();
+        return;
+    }
+    if (key == SDLK_PRINTSCREEN) {
+        if (press.repeat == 0) save_screenshot_of_picture();
         return;
     }
     std::optional<KeyText> game_key = key_from_sdl(key, modifiers);
@@ -189,7 +246,16 @@ void SdlHost::handle_text(const char* utf8) {
     }
 }
 
+void SdlHost::save_screenshot_of_picture() {
+    std::string name, error;
+    if (save_screenshot(start_folder_ >= 0 ? start_folder_ : AT_FDCWD, shown_, name, error))
+        std::fprintf(stderr, "trevlo3: screenshot saved as %s\n", name.c_str());
+    else
+        std::fprintf(stderr, "trevlo3: no screenshot: %s\n", error.c_str());
+}
+
 void SdlHost::toggle_fullscreen() {
+    fullscreen_switched_ = true;
     const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
     if (!fullscreen) SDL_GetWindowSize(window_.get(), &windowed_width_, &windowed_height_);
     SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);

@@ -89,17 +89,18 @@ bool renderer_draws_on_cpu(SDL_Renderer* renderer) {
 }
 } // namespace
 
-std::unique_ptr<SdlHost> SdlHost::open(std::string& error) {
+std::unique_ptr<SdlHost> SdlHost::open(std::string& error, const SdlHostOptions& options) {
     std::unique_ptr<SdlHost> host(new SdlHost());
-    if (!host->create(error)) return nullptr;
+    if (!host->create(error, options)) return nullptr;
     return host;
 }
 
 SdlHost::~SdlHost() {
     close();
+    if (start_folder_ >= 0) ::close(start_folder_);
 }
 
-bool SdlHost::create(std::string& error) {
+bool SdlHost::create(std::string& error, const SdlHostOptions& options) {
     auto failed = [&error] {
         error = SDL_GetError();
         return false;
@@ -114,10 +115,20 @@ bool SdlHost::create(std::string& error) {
         return false;
     }
 
-    const int scale = window_scale();
-    window_.reset(SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   SCREEN_WIDTH * scale, SCREEN_HEIGHT * scale,
-                                   SDL_WINDOW_RESIZABLE));
+    focus_pause_ = options.focus_pause;
+    start_folder_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    window_conf_ = window_conf_path();
+    remembered_ = read_window_conf(window_conf_);
+    WindowChoice start = starting_window();
+    if (options.fullscreen) {
+        start.fullscreen = *options.fullscreen;
+        fullscreen_from_command_line_ = true;
+    }
+    windowed_width_ = start.width;
+    windowed_height_ = start.height;
+    window_.reset(SDL_CreateWindow(
+        WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, start.width, start.height,
+        SDL_WINDOW_RESIZABLE | (start.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
     if (!window_) return failed();
     SDL_SetWindowMinimumSize(window_.get(), SCREEN_WIDTH, SCREEN_HEIGHT);
 
@@ -127,8 +138,50 @@ bool SdlHost::create(std::string& error) {
     install_termination_signal_handlers();
     save_when_the_display_is_lost();
     SDL_StartTextInput();
+    open_gamepad_support();
+    last_pointer_motion_us_ = now_us();
     show_last_picture();
     return true;
+}
+
+// The size window.conf remembers, made to fit this desktop; else the largest whole
+// scale of the picture that fits.
+WindowChoice SdlHost::starting_window() {
+    SDL_Rect usable{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+    const bool desktop_known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    WindowChoice start = remembered_;
+    if (start.width > 0 && start.height > 0) {
+        if (desktop_known) start = clamp_to_desktop(start, usable.w, usable.h);
+        return start;
+    }
+    const int scale = window_scale();
+    start.width = SCREEN_WIDTH * scale;
+    start.height = SCREEN_HEIGHT * scale;
+    return start;
+}
+
+// At the end: the window's size (in a window) and whether it is fullscreen, for the
+// next start. A --fullscreen or --window of this run is not remembered, unless the
+// player switched with Alt+Enter since.
+void SdlHost::remember_window() {
+    if (!window_ || window_conf_.empty()) return;
+    WindowChoice end;
+    end.fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (end.fullscreen) {
+        end.width = windowed_width_;
+        end.height = windowed_height_;
+    } else {
+        SDL_GetWindowSize(window_.get(), &end.width, &end.height);
+    }
+    if (fullscreen_from_command_line_ && !fullscreen_switched_)
+        end.fullscreen = remembered_.fullscreen;
+    if (end.width == remembered_.width && end.height == remembered_.height &&
+        end.fullscreen == remembered_.fullscreen)
+        return; // nothing new to remember
+    // A window.conf that cannot be written is a convenience lost, said nowhere: stderr
+    // at the end is for the save of the player's own file.
+    std::string error;
+    write_window_conf(window_conf_, end, error);
 }
 
 // A graphics card scales the picture for next to nothing. Where there is none, or
@@ -163,6 +216,7 @@ bool SdlHost::open_renderer() {
 }
 
 void SdlHost::close() {
+    gamepads_.clear();
     texture_.reset();
     renderer_.reset();
     window_.reset();
@@ -194,6 +248,7 @@ double SdlHost::seconds_since_midnight() {
 
 void SdlHost::end_program() {
     if (display_lost()) ::_exit(1); // the file is saved; Xlib must not be used again
+    remember_window();
     close();
     std::exit(0);
 }

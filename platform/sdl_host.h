@@ -6,12 +6,15 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/host.h"
 #include "platform/present.h"
 #include "platform/screen.h"
+#include "platform/window_conf.h"
 
 namespace trevlo {
 
@@ -25,10 +28,25 @@ void install_termination_signal_handlers();
 void save_when_the_display_is_lost();
 bool display_lost();
 
+// What the command line may ask of the window.
+struct SdlHostOptions {
+    // Freeze at the next poll while the window, having had the keyboard, has lost it.
+    bool focus_pause = true;
+    // Fullscreen or not for this run, over what window.conf remembers.
+    std::optional<bool> fullscreen;
+};
+
+// A held direction of a gamepad repeats as a held key does under X: after 660 ms,
+// then 25 times a second.
+constexpr std::int64_t GAMEPAD_REPEAT_DELAY_US = 660000;
+constexpr std::int64_t GAMEPAD_REPEAT_INTERVAL_US = 40000;
+// The pointer hides over the picture after this long without motion.
+constexpr std::int64_t POINTER_IDLE_US = 2000000;
+
 class SdlHost final : public Host {
   public:
     // Opens the window, or gives nothing and the reason in `error`.
-    static std::unique_ptr<SdlHost> open(std::string& error);
+    static std::unique_ptr<SdlHost> open(std::string& error, const SdlHostOptions& options = {});
     ~SdlHost() override;
 
     void present(const ScreenBuffer& screen) override;
@@ -49,13 +67,37 @@ class SdlHost final : public Host {
         void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
     };
 
+    struct ControllerCloser {
+        void operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
+    };
+    // The arrows in the order of a gamepad's directions: up, down, left, right.
+    static constexpr int DIRECTIONS = 4;
+    struct Gamepad {
+        std::unique_ptr<SDL_GameController, ControllerCloser> controller;
+        std::array<bool, DIRECTIONS> pad{}, stick{};
+        std::array<std::int64_t, DIRECTIONS> next_repeat_us{};
+    };
+
     SdlHost() = default;
-    bool create(std::string& error);
+    bool create(std::string& error, const SdlHostOptions& options);
+    WindowChoice starting_window();
+    void remember_window();
     void close();
     void handle(const SDL_Event& event);
+    void handle_window_event(const SDL_WindowEvent& event);
     void handle_key_down(const SDL_KeyboardEvent& key);
     void handle_text(const char* utf8);
     void toggle_fullscreen();
+    void save_screenshot_of_picture();
+    bool focus_lost() const;
+    void wait_for_focus();
+    void hide_idle_pointer();
+    // Gamepads (sdl_gamepad.cpp).
+    void open_gamepad_support();
+    void handle_gamepad(const SDL_Event& event);
+    void set_direction(Gamepad& pad, int direction, bool pad_held, bool stick_held);
+    void repeat_held_directions();
+    void restart_repeats();
     bool open_presenter();
     bool open_renderer();
     void show_last_picture();
@@ -73,6 +115,18 @@ class SdlHost final : public Host {
     // other surface (after a resize) is drawn whole before changes are sent.
     SDL_Surface* framed_surface_ = nullptr;
     bool sdl_started_ = false;
+    bool focus_pause_ = true;
+    // A window that never had the keyboard (no window manager gave it) is not paused.
+    bool had_focus_ = false, has_focus_ = false;
+    std::string window_conf_;
+    WindowChoice remembered_;
+    bool fullscreen_from_command_line_ = false, fullscreen_switched_ = false;
+    std::int64_t last_pointer_motion_us_ = 0;
+    bool pointer_hidden_ = false;
+    // The folder the program started in: screenshots go there even when a
+    // playback runs in a folder of its own.
+    int start_folder_ = -1;
+    std::map<SDL_JoystickID, Gamepad> gamepads_;
     // Set by a Ctrl+letter press: text input that follows it is the letter
     // again on some systems and is dropped, so the key arrives only once.
     bool drop_text_of_ctrl_letter_ = false;

@@ -16,6 +16,7 @@ bool quick_exit_pending = false;
 std::int64_t poll_count = 0;
 std::int64_t last_present_us = 0;
 bool presented_once = false;
+PollWatcher poll_watcher = nullptr;
 
 // Sleep until t, waking at least every EVENT_SLICE_US to take events, so a quick
 // exit asked for meanwhile acts at once.
@@ -52,7 +53,12 @@ KeyText poll_key() {
     at_step_boundary();
     KeyText key;
     type_ahead_pop(key);
+    if (poll_watcher != nullptr) poll_watcher(key);
     return key;
+}
+
+void watch_polls(PollWatcher watcher) {
+    poll_watcher = watcher;
 }
 
 std::int64_t polls_made() {
@@ -106,6 +112,7 @@ void reset_system() {
     poll_count = 0;
     last_present_us = 0;
     presented_once = false;
+    poll_watcher = nullptr;
     type_ahead_clear();
 }
 

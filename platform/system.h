@@ -23,6 +23,11 @@ constexpr std::int64_t EVENT_SLICE_US = 5000;
 // returns the next key of the type-ahead buffer, or an empty key.
 KeyText poll_key();
 
+// Recording and playing back a run: called with the key each poll is about to
+// return, which it may replace (nullptr: none).
+using PollWatcher = void (*)(KeyText& key);
+void watch_polls(PollWatcher watcher);
+
 // Number of key polls made since start-up.
 std::int64_t polls_made();
 

@@ -16,14 +16,70 @@ struct OptionRow {
     std::string_view name;       // "--help"
     std::string_view value_name; // empty for an option without a value
     std::string_view help;
-    void (*apply)(CommandLine&, std::string_view value);
+    // Sets the option; false (with the reason in `error`) when it was already given.
+    bool (*apply)(CommandLine&, std::string_view value, std::string& error);
 };
+
+bool set_once(std::string& field, std::string_view value, std::string_view option,
+              std::string& error) {
+    if (!field.empty()) {
+        error = "option '" + std::string(option) + "' is given twice";
+        return false;
+    }
+    if (value.empty()) {
+        error = "option '" + std::string(option) + "' needs a file name";
+        return false;
+    }
+    field = value;
+    return true;
+}
+
+bool set_fullscreen(CommandLine& c, bool fullscreen, std::string& error) {
+    if (c.fullscreen && *c.fullscreen != fullscreen) {
+        error = "options '--fullscreen' and '--window' exclude each other";
+        return false;
+    }
+    c.fullscreen = fullscreen;
+    return true;
+}
 
 const std::array OPTION_TABLE = {
     OptionRow{"--help", "", "show this help and exit",
-              [](CommandLine& c, std::string_view) { c.show_help = true; }},
+              [](CommandLine& c, std::string_view, std::string&) { return c.show_help = true; }},
     OptionRow{"--version", "", "show the version and exit",
-              [](CommandLine& c, std::string_view) { c.show_version = true; }},
+              [](CommandLine& c, std::string_view, std::string&) { return c.show_version = true; }},
+    OptionRow{"--fullscreen", "", "start fullscreen this time (Alt+Enter switches)",
+              [](CommandLine& c, std::string_view, std::string& e) {
+                  return set_fullscreen(c, true, e);
+              }},
+    OptionRow{"--window", "",
+              "start in a window this time (the size and fullscreen\n"
+              "are remembered in $XDG_CONFIG_HOME/trevlo3/window.conf)",
+              [](CommandLine& c, std::string_view, std::string& e) {
+                  return set_fullscreen(c, false, e);
+              }},
+    OptionRow{"--no-focus-pause", "", "go on playing while another window has the keyboard",
+              [](CommandLine& c, std::string_view, std::string&) {
+                  c.focus_pause = false;
+                  return true;
+              }},
+    OptionRow{"--record", "FILE", "write the run into FILE (a text file) to play it back",
+              [](CommandLine& c, std::string_view v, std::string& e) {
+                  return set_once(c.record_file, v, "--record", e);
+              }},
+    OptionRow{"--play", "FILE",
+              "play back the run recorded in FILE; keys are ignored,\n"
+              "but F12, Esc twice or closing the window stop it;\n"
+              "trevlo3.txt is not touched",
+              [](CommandLine& c, std::string_view v, std::string& e) {
+                  return set_once(c.play_file, v, "--play", e);
+              }},
+    OptionRow{"--state", "FILE",
+              "write the game's state at every key poll into FILE, one\n"
+              "JSON object a line (as trevlo3-replay --state does)",
+              [](CommandLine& c, std::string_view v, std::string& e) {
+                  return set_once(c.state_file, v, "--state", e);
+              }},
 };
 
 const OptionRow* find_option(std::string_view name) {
@@ -60,7 +116,11 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
             error = "option '" + std::string(name) + "' needs " + std::string(row->value_name);
             return std::nullopt;
         }
-        row->apply(line, value);
+        if (!row->apply(line, value, error)) return std::nullopt;
+    }
+    if (!line.record_file.empty() && !line.play_file.empty()) {
+        error = "options '--record' and '--play' exclude each other";
+        return std::nullopt;
     }
     return line;
 }
@@ -73,13 +133,25 @@ std::string usage_text() {
         "\nOptions:\n";
     for (const OptionRow& row : OPTION_TABLE) {
         std::string left = "  " + std::string(row.name);
-        if (!row.value_name.empty()) left += " " + std::string(row.value_name);
+        if (!row.value_name.empty()) {
+            left += ' ';
+            left += row.value_name;
+        }
         if (left.size() < 24)
             left.resize(24, ' ');
         else
             left += "  ";
-        text += left + std::string(row.help) + "\n";
+        // A help of several lines goes on below, under its first line.
+        std::string help(row.help);
+        for (std::size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at))
+            help.insert(at + 1, 24, ' '), at += 25;
+        text += left + help + "\n";
     }
+    text += "\nKeys beyond the game's own: F12 saves and ends at once, Alt+Enter switches\n"
+            "fullscreen, PrintScreen writes the picture as trevlo3-0001.png (-0002, ...) in\n"
+            "the current folder. A gamepad plays too: d-pad and left stick are the arrows,\n"
+            "A is Space, B and Back are Esc, Start is Enter. The game pauses while another\n"
+            "window has the keyboard.\n";
     return text;
 }
 

@@ -10,6 +10,13 @@ namespace trevlo {
 struct CommandLine {
     bool show_help = false;
     bool show_version = false;
+    // Freeze the game while its window does not have the keyboard.
+    bool focus_pause = true;
+    // Fullscreen (true) or in a window (false) for this run, over the remembered choice.
+    std::optional<bool> fullscreen;
+    std::string record_file; // "" = no recording
+    std::string play_file;   // "" = play, do not play back
+    std::string state_file;  // "" = no state trace
 };
 
 // The options in argv[1..argc-1], or nothing and the reason in `error` for an

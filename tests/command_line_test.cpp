@@ -47,13 +47,40 @@ INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineRefusalTest,
                                          Refused{{"-h"}, "unknown argument '-h'"},
                                          Refused{{"trevlo3.txt"}, "unknown argument 'trevlo3.txt'"},
                                          Refused{{"--help", "extra"}, "unknown argument 'extra'"},
-                                         Refused{{"--help=yes"}, "takes no value"}));
+                                         Refused{{"--help=yes"}, "takes no value"},
+                                         Refused{{"--record"}, "needs FILE"},
+                                         Refused{{"--record="}, "needs a file name"},
+                                         Refused{{"--play", "a", "--play", "b"}, "given twice"},
+                                         Refused{{"--record", "a", "--play", "b"},
+                                                 "'--record' and '--play' exclude each other"},
+                                         Refused{{"--fullscreen", "--window"},
+                                                 "'--fullscreen' and '--window' exclude"},
+                                         Refused{{"--no-focus-pause=1"}, "takes no value"}));
+
+TEST(CommandLineTest, PortOptionsAreRead) {
+    std::string error;
+    const auto line = parse({"--no-focus-pause", "--record", "run.rec", "--state=s.jsonl",
+                             "--fullscreen", "--fullscreen"},
+                            error);
+    ASSERT_TRUE(line) << error;
+    EXPECT_FALSE(line->focus_pause);
+    EXPECT_EQ(line->record_file, "run.rec");
+    EXPECT_EQ(line->state_file, "s.jsonl");
+    EXPECT_EQ(line->fullscreen, std::optional<bool>(true));
+    const auto plain = parse({"--play", "run.rec", "--window"}, error);
+    ASSERT_TRUE(plain) << error;
+    EXPECT_TRUE(plain->focus_pause);
+    EXPECT_EQ(plain->play_file, "run.rec");
+    EXPECT_EQ(plain->fullscreen, std::optional<bool>(false));
+}
 
 TEST(CommandLineTest, UsageListsEveryOption) {
     const std::string usage = usage_text();
     EXPECT_EQ(usage.rfind("Usage: trevlo3", 0), 0u);
     EXPECT_NE(usage.find("--help"), std::string::npos);
-    EXPECT_NE(usage.find("--version"), std::string::npos);
+    for (const char* option : {"--version", "--fullscreen", "--window", "--no-focus-pause",
+                               "--record FILE", "--play FILE", "--state FILE", "PrintScreen"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
 TEST(CommandLineTest, VersionNamesTheProgram) {

@@ -65,7 +65,30 @@ TEST_P(UpdateTest, AnUpdatedPictureEqualsAFullDrawingFrameAfterFrame) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, UpdateTest, ::testing::Values(1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Scales, UpdateTest, ::testing::Values(1, 2, 3, 4, 5));
+
+// Each screen pixel becomes a block of scale x scale window pixels of its colour,
+// and the window pixels beyond the picture's width keep what they held.
+TEST(Present, AtEveryScaleEachPixelIsABlockOfItsColour) {
+    ScreenBuffer s;
+    Pcg32 random(8);
+    for (auto& p : s.pixels) p = static_cast<std::uint8_t>(random.next_u32() % 16);
+    constexpr std::uint32_t UNTOUCHED = 0x12345678u;
+    for (int scale = 1; scale <= 5; ++scale) {
+        const std::ptrdiff_t pitch = SCREEN_WIDTH * scale + 5;
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(pitch * SCREEN_HEIGHT * scale),
+                                       UNTOUCHED);
+        draw_picture(s, out.data(), scale, pitch);
+        for (int y = 0; y < SCREEN_HEIGHT * scale; ++y)
+            for (int x = 0; x < pitch; ++x) {
+                const std::uint32_t expected = x < SCREEN_WIDTH * scale
+                                                   ? argb_of(PALETTE[s.at(x / scale, y / scale)])
+                                                   : UNTOUCHED;
+                ASSERT_EQ(out[static_cast<std::size_t>(y * pitch + x)], expected)
+                    << "scale " << scale << " at " << x << "," << y;
+            }
+    }
+}
 
 TEST(Present, TheChangedPartIsReportedAndNothingWhenNothingChanged) {
     ScreenBuffer s, shown;

@@ -26,6 +26,8 @@ web) want=$web ;;
     # (dist/icons/make-icons.sh).
     want="$want lintian desktop-file-utils appstream libglib2.0-bin librsvg2-bin"
     want="$want libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils"
+    # A small window manager, for the tests of the keyboard focus and of fullscreen.
+    want="$want openbox"
     # libFuzzer and its sanitizer runtimes, for the fuzz targets.
     want="$want clang libclang-rt-14-dev"
     # The browser test: Debian's Chromium, driven by playwright-core from npm.

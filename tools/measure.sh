@@ -37,6 +37,9 @@ while [ ! -s "$work/display" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); do
 [ -s "$work/display" ] || { echo "measure: Xvfb did not start" >&2; exit 1; }
 DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 export DISPLAY
+# The game's window.conf of the measurement's own, never the developer's.
+XDG_CONFIG_HOME=$work/config
+export XDG_CONFIG_HOME
 
 python3 - "$game" "$seconds" "$work" "$xvfb_pid" "$build/screen_text_check" <<'PYTHON'
 """Start-up by polling the window's pixels through Xlib; CPU and memory from /proc."""

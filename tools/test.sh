@@ -50,6 +50,17 @@ if ! "$here/build-fuzz/settings_fuzz" -max_total_time=60 -rss_limit_mb=1024 -tim
 fi
 tail -n 2 "$here/build-fuzz/fuzz.log"
 
+step "fuzz the recordings for 20 seconds"
+mkdir -p "$here/build-fuzz/corpus-recording"
+if ! "$here/build-fuzz/recording_fuzz" -max_total_time=20 -rss_limit_mb=1024 -timeout=10 \
+    -artifact_prefix="$here/build-fuzz/recording-" "$here/build-fuzz/corpus-recording" \
+    "$here/fuzz/corpus/recording" >"$here/build-fuzz/recording-fuzz.log" 2>&1; then
+    tail -n 60 "$here/build-fuzz/recording-fuzz.log"
+    echo "recording_fuzz found a fault; its input is in $here/build-fuzz/" >&2
+    exit 1
+fi
+tail -n 2 "$here/build-fuzz/recording-fuzz.log"
+
 # Asserts stay on here (no NDEBUG): the tables check their indexes. The e2e tests run on
 # the build above; here every report of a sanitizer ends the test that made it.
 step "build and test under the sanitizers"

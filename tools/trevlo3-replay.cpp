@@ -3,6 +3,7 @@
 //
 //   trevlo3-replay [--keys FILE] [--passes N] [--seed N | --random FILE] [--dir DIR]
 //                  [--clock S] [--png PASS:FILE]... [--state FILE]
+//   trevlo3-replay --play FILE --dir DIR [--passes N] [--png PASS:FILE]... [--state FILE]
 //
 // Built with TREVLO_REPLAY_NO_PNG (the WebAssembly replay, which has no libpng) it
 // writes no pictures and takes no --png.
@@ -18,11 +19,15 @@
 namespace {
 
 using trevlo::replay::ReplayEnd;
+using trevlo::replay::Recording;
 using trevlo::replay::ReplayOptions;
 
 constexpr const char* USAGE =
     "usage: trevlo3-replay [--keys FILE] [--passes N] [--seed N | --random FILE] [--dir DIR]\n"
     "                      [--clock S] [--png PASS:FILE]... [--state FILE]\n"
+    "       trevlo3-replay --play FILE --dir DIR [--passes N] [--png PASS:FILE]... [--state FILE]\n"
+    "  --play FILE     play back a run recorded by trevlo3 --record FILE: its settings file\n"
+    "                  (written into the run's folder), keys and clock readings\n"
     "  --keys FILE     one key a line as \"PASS KEY\", arriving just before key poll PASS;\n"
     "                  KEY is Up Down Left Right Enter Esc Space Backspace Tab Home End\n"
     "                  PgUp PgDn Ins Del F1..F12 Close Ctrl+A..Ctrl+Z or one character\n"
@@ -57,6 +62,7 @@ bool parse_clock(const char* s, double& out) {
 
 int main(int argc, char** argv) {
     ReplayOptions options;
+    bool clock_given = false, keys_given = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -67,6 +73,7 @@ int main(int argc, char** argv) {
         const char* value = argv[++i];
         std::string error;
         if (arg == "--keys") {
+            keys_given = true;
             std::ifstream in(value);
             if (!in) return usage_error(std::string("cannot read ") + value);
             if (!trevlo::replay::parse_key_script(in, options.keys, error))
@@ -86,6 +93,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--dir") {
             options.folder = value;
         } else if (arg == "--clock") {
+            clock_given = true;
             if (!parse_clock(value, options.clock))
                 return usage_error("--clock takes seconds since midnight, 0 up to 86400");
 #ifndef TREVLO_REPLAY_NO_PNG
@@ -98,6 +106,10 @@ int main(int argc, char** argv) {
                 return usage_error("--png takes PASS:FILE");
             options.pngs[poll].emplace_back(v.substr(colon + 1));
 #endif
+        } else if (arg == "--play") {
+            Recording recording;
+            if (!trevlo::replay::read_recording(value, recording, error)) return usage_error(error);
+            options.playback = std::move(recording);
         } else if (arg == "--state") {
             options.state_file = value;
         } else {
@@ -105,6 +117,12 @@ int main(int argc, char** argv) {
         }
     }
     if (options.seed && options.randoms) return usage_error("--seed and --random exclude each other");
+    if (options.playback && (options.seed || options.randoms || keys_given || clock_given))
+        return usage_error("--play takes its keys, clock and seed from the recording: it excludes "
+                           "--keys, --seed, --random and --clock");
+    // The recorded trevlo3.txt goes into the run's folder: never over one by chance.
+    if (options.playback && options.folder.empty())
+        return usage_error("--play needs --dir DIR, where the recorded trevlo3.txt is written");
 
     auto result = trevlo::replay::run_replay(options);
     switch (result.end) {

@@ -109,7 +109,8 @@ the_window_destroyed_from_outside() {
 # pipe to a process without the limit, which a file of its own could not hold.
 start_limited_game() {
     GAME_DIR=$1
-    (cd "$GAME_DIR" && ulimit -f 0 && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$GAME") \
+    (cd "$GAME_DIR" && ulimit -f 0 && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 \
+        XDG_CONFIG_HOME="$GAME_DIR.config" "$GAME") \
         2> >(cat >"$GAME_DIR.stderr") >/dev/null &
     GAME_PID=$!
     WINDOW=$(timeout 10 xdotool search --sync --name "^$TITLE\$" 2>/dev/null | head -n 1)
@@ -152,7 +153,7 @@ start_slow_load() {
     GAME_DIR=$1
     truncate -s 40M "$GAME_DIR/trevlo3.txt"
     (cd "$GAME_DIR" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 LD_PRELOAD="$SHIM" \
-        TREVLO3_FAULT_READ_SLOW_US=2000 "$GAME") >"$GAME_DIR.stdout" 2>"$GAME_DIR.stderr" &
+        XDG_CONFIG_HOME="$GAME_DIR.config" TREVLO3_FAULT_READ_SLOW_US=2000 "$GAME") >"$GAME_DIR.stdout" 2>"$GAME_DIR.stderr" &
     GAME_PID=$!
     WINDOW=$(timeout 10 xdotool search --sync --name "^$TITLE\$" 2>/dev/null | head -n 1)
     [ -n "$WINDOW" ] || fail "no window within 10 s: $(cat "$GAME_DIR.stderr")"

@@ -22,6 +22,10 @@ GAME_DIR=""
 WINDOW=""
 SCENARIO=""
 SHOT_COUNT=0
+# Arguments for the game, and its config folder (window.conf); each game gets a fresh
+# one of its own unless a test names one, so no test reads the developer's.
+GAME_ARGS=()
+GAME_CONFIG=""
 
 e2e_cleanup() { rm -rf "$E2E_WORK"; }
 trap e2e_cleanup EXIT
@@ -130,7 +134,8 @@ start_game() {
 # hold a trevlo3.txt.
 start_game_in() {
     GAME_DIR=$1
-    (cd "$GAME_DIR" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$GAME") \
+    (cd "$GAME_DIR" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 \
+        XDG_CONFIG_HOME="${GAME_CONFIG:-$GAME_DIR.config}" "$GAME" ${GAME_ARGS[@]+"${GAME_ARGS[@]}"}) \
         >"$GAME_DIR.stdout" 2>"$GAME_DIR.stderr" &
     GAME_PID=$!
     WINDOW=$(timeout 10 xdotool search --sync --name "^$TITLE\$" 2>/dev/null | head -n 1)
@@ -141,6 +146,19 @@ start_game_in() {
     # No window manager runs: give the window the keyboard ourselves.
     timeout 5 xdotool windowfocus --sync "$WINDOW" >/dev/null 2>&1 ||
         note "could not confirm the keyboard focus; keys may still arrive"
+}
+
+# A small window manager (openbox) on the display, for the tests that need one:
+# the keyboard focus moving between windows, a fullscreen window.
+start_window_manager() {
+    command -v openbox >/dev/null 2>&1 || fail "openbox is missing (tools/install-deps.sh test installs it)"
+    openbox --sm-disable >"$E2E_WORK/openbox.$BASHPID.log" 2>&1 &
+    local i
+    for i in $(seq 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        sleep 0.1
+    done
+    fail "openbox did not start: $(cat "$E2E_WORK/openbox.$BASHPID.log")"
 }
 
 # press KEY...: keys as xdotool names them (Down, Escape, F12, alt+Return).

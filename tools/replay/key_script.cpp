@@ -59,7 +59,34 @@ bool parse_key_name(std::string_view name, ScriptedKey& out) {
         out.key = KeyText::character(name[0]);
         return true;
     }
+    for (bool scan_code : {false, true}) {
+        const std::string_view prefix = scan_code ? "Scan+" : "Char+";
+        if (!name.starts_with(prefix)) continue;
+        const std::string_view digits = name.substr(prefix.size());
+        unsigned code = 0;
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
+        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() ||
+            code > 255)
+            return false;
+        const auto byte = static_cast<std::uint8_t>(code);
+        out.key = scan_code ? KeyText::scan_code(byte) : KeyText::character(static_cast<char>(byte));
+        return true;
+    }
     return false;
+}
+
+std::string key_name(const KeyText& key) {
+    for (const NamedKey& k : NAMED_KEYS) {
+        const KeyText named =
+            k.scan ? KeyText::scan_code(k.code) : KeyText::character(static_cast<char>(k.code));
+        if (named == key) return std::string(k.name);
+    }
+    const auto code = static_cast<std::uint8_t>(key.length == 2 ? key.bytes[1] : key.bytes[0]);
+    if (key.length == 2 && key.bytes[0] == 0) return "Scan+" + std::to_string(code);
+    if (key.length == 1 && code >= 1 && code <= 26)
+        return std::string("Ctrl+") + static_cast<char>('A' + code - 1);
+    if (key.length == 1 && code > ' ' && code < 127) return std::string(1, static_cast<char>(code));
+    return "Char+" + std::to_string(code);
 }
 
 bool parse_key_script(std::istream& in, std::vector<ScriptedKey>& keys, std::string& error) {

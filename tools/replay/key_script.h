@@ -22,7 +22,11 @@ struct ScriptedKey {
 // A key by name: Up, Down, Left, Right, Enter, Esc, Space, Backspace, Tab, Home,
 // End, PgUp, PgDn, Ins, Del, F1..F12, Close (the window's close button), Ctrl+A..Ctrl+Z,
 // or one printable character. F12 and Close are the quick exit, never a key.
+// Char+N and Scan+N (N 0..255) name any other character or scan code.
 bool parse_key_name(std::string_view name, ScriptedKey& out);
+
+// The name parse_key_name reads back as this key.
+std::string key_name(const KeyText& key);
 
 // Reads a whole script; blank lines and lines starting with '#' are skipped. On a
 // bad line, error names it and false is returned.

@@ -19,6 +19,7 @@
 #ifndef TREVLO_REPLAY_NO_PNG
 #include "tools/replay/png_writer.h"
 #endif
+#include "tools/replay/recording_hosts.h"
 #include "tools/replay/state_trace.h"
 #include "world/running_screen.h"
 #include "world/world.h"
@@ -109,6 +110,9 @@ ReplayResult run_replay(const ReplayOptions& options) {
         }
     }
 
+    if (options.playback && !prepare_settings_file(*options.playback, result.message))
+        return result;
+
     reset_program();
     HeadlessHost host(options.clock);
     deliver_keys(host, options.keys);
@@ -130,7 +134,15 @@ ReplayResult run_replay(const ReplayOptions& options) {
             state << line;
         }
     };
-    install_host(&host);
+    // A playback: the recording's keys and clock readings; its first reading seeds
+    // the generator as a live run's does.
+    std::optional<PlaybackHost> playback;
+    if (options.playback) {
+        playback.emplace(host, *options.playback, false);
+        install_host(&*playback);
+    } else {
+        install_host(&host);
+    }
 
     std::optional<SeededRandom> seeded;
     std::optional<ListedRandom> listed;
@@ -158,8 +170,20 @@ ReplayResult run_replay(const ReplayOptions& options) {
     } catch (const OutputFailed& failed) {
         result.end = ReplayEnd::failed;
         result.message = failed.message;
+    } catch (const PlaybackFailed& failed) {
+        result.end = ReplayEnd::failed;
+        result.message = failed.message;
     }
     result.polls = polls_made();
+    if (playback && result.end == ReplayEnd::quick_exit &&
+        playback->polls_played() != options.playback->polls) {
+        result.end = ReplayEnd::failed;
+        result.message = "the playback ended after key poll " +
+                         std::to_string(playback->polls_played()) + ", the recorded run after " +
+                         std::to_string(options.playback->polls) +
+                         ": the recording was made by another version of the game";
+    }
+    playback.reset();
     if (state.is_open()) {
         state.flush();
         if (!state) {

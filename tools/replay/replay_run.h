@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/replay/key_script.h"
+#include "tools/replay/recording.h"
 
 namespace trevlo::replay {
 
@@ -22,6 +23,7 @@ struct ReplayOptions {
     double clock = 0.0;                       // seconds since midnight at start-up
     std::map<std::int64_t, std::vector<std::string>> pngs; // poll -> files
     std::string state_file;                   // "" = no trace
+    std::optional<Recording> playback;        // play this back instead of keys and clock
 };
 
 // How a run ended.

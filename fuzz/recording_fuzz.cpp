@@ -1,0 +1,42 @@
+// libFuzzer on recordings: any bytes are read without a fault, and a recording that
+// reads is written again line by line into the same recording.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "tools/replay/recording.h"
+
+using trevlo::replay::Recording;
+
+namespace {
+std::string written(const Recording& r) {
+    std::string text = trevlo::replay::recording_header(r.settings);
+    for (double c : r.clocks) text += trevlo::replay::clock_line(c);
+    for (const auto& k : r.keys) text += trevlo::replay::key_line(k.poll, k.key);
+    if (r.quit) text += trevlo::replay::quit_line(*r.quit);
+    return text + trevlo::replay::end_line(r.polls);
+}
+
+bool same(const Recording& a, const Recording& b) {
+    if (a.settings != b.settings || a.clocks != b.clocks || a.polls != b.polls) return false;
+    if (a.keys.size() != b.keys.size() || a.quit.has_value() != b.quit.has_value()) return false;
+    for (std::size_t i = 0; i < a.keys.size(); ++i)
+        if (a.keys[i].poll != b.keys[i].poll || !(a.keys[i].key == b.keys[i].key)) return false;
+    return !a.quit || (a.quit->polls == b.quit->polls && a.quit->shown == b.quit->shown);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    Recording first;
+    std::string error;
+    if (!trevlo::replay::parse_recording(text, first, error)) {
+        if (error.empty()) std::abort(); // a refusal always says why
+        return 0;
+    }
+    Recording again;
+    if (!trevlo::replay::parse_recording(written(first), again, error) || !same(first, again))
+        std::abort();
+    return 0;
+}

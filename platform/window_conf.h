@@ -1,0 +1,36 @@
+// The window remembered between runs: its size and whether it was fullscreen, in
+// $XDG_CONFIG_HOME/trevlo3/window.conf (~/.config when that is not an absolute path).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace trevlo {
+
+struct WindowChoice {
+    int width = 0, height = 0; // 0: not known, the host chooses
+    bool fullscreen = false;
+};
+
+// The file's path, or "" when there is no home folder to put it in.
+std::string window_conf_path();
+
+// "width 1280\nheight 960\nfullscreen no\n" under a comment line.
+std::string window_conf_text(const WindowChoice& choice);
+
+// Reads what the text holds; a line it does not understand (or a size out of range)
+// is passed over, so a damaged file gives the defaults for what it lost.
+WindowChoice parse_window_conf(std::string_view text);
+
+// The file's choice, or the defaults when it is missing or unreadable.
+WindowChoice read_window_conf(const std::string& path);
+
+// Writes the file whole (a temporary file renamed over it), making its folders.
+bool write_window_conf(const std::string& path, const WindowChoice& choice, std::string& error);
+
+// A size the desktop can show: at least the picture's 640x480 (the window's
+// minimum), at most the usable desktop.
+WindowChoice clamp_to_desktop(WindowChoice choice, int desktop_width, int desktop_height);
+
+} // namespace trevlo

@@ -1,0 +1,124 @@
+// window.conf: where it lives, what it says, what a damaged one still gives, and a
+// size made to fit the desktop.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "platform/window_conf.h"
+#include "support/fresh_folder.h"
+
+namespace trevlo {
+namespace {
+
+struct Read {
+    const char* name;
+    const char* text;
+    int width, height;
+    bool fullscreen;
+};
+
+class WindowConfReadTest : public ::testing::TestWithParam<Read> {};
+
+TEST_P(WindowConfReadTest, GivesWhatItCanRead) {
+    const WindowChoice c = parse_window_conf(GetParam().text);
+    EXPECT_EQ(c.width, GetParam().width);
+    EXPECT_EQ(c.height, GetParam().height);
+    EXPECT_EQ(c.fullscreen, GetParam().fullscreen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WindowConfReadTest,
+    ::testing::Values(
+        Read{"Written", "# c\nwidth 900\nheight 700\nfullscreen no\n", 900, 700, false},
+        Read{"Fullscreen", "width 800\nheight 600\nfullscreen yes\n", 800, 600, true},
+        Read{"CrLfAndBlanks", "  width   1024 \r\nheight\t768\r\n\r\nfullscreen yes\r\n", 1024, 768,
+             true},
+        Read{"Empty", "", 0, 0, false}, Read{"WidthAlone", "width 900\n", 0, 0, false},
+        Read{"NotANumber", "width wide\nheight 700\n", 0, 0, false},
+        Read{"Negative", "width -900\nheight 700\nfullscreen yes\n", 0, 0, true},
+        Read{"Huge", "width 99999999999\nheight 700\n", 0, 0, false},
+        Read{"TrailingJunk", "width 900px\nheight 700\n", 0, 0, false},
+        Read{"UnknownLinesPassedOver", "colour red\nwidth 900\nheight 700\n", 900, 700, false},
+        Read{"FullscreenWord", "fullscreen maybe\nwidth 900\nheight 700\n", 900, 700, false},
+        Read{"NoLineEnd", "width 900\nheight 700", 900, 700, false}),
+    [](const ::testing::TestParamInfo<Read>& info) { return std::string(info.param.name); });
+
+TEST(WindowConfTest, TheTextReadsBack) {
+    const WindowChoice c{1111, 888, true};
+    const WindowChoice back = parse_window_conf(window_conf_text(c));
+    EXPECT_EQ(back.width, 1111);
+    EXPECT_EQ(back.height, 888);
+    EXPECT_TRUE(back.fullscreen);
+}
+
+TEST(WindowConfTest, ASizeIsMadeToFitTheDesktop) {
+    const WindowChoice big = clamp_to_desktop({5000, 4000, false}, 1280, 1000);
+    EXPECT_EQ(big.width, 1280);
+    EXPECT_EQ(big.height, 1000);
+    const WindowChoice small = clamp_to_desktop({100, 50, false}, 1280, 1000);
+    EXPECT_EQ(small.width, 640);
+    EXPECT_EQ(small.height, 480);
+    const WindowChoice tiny_desktop = clamp_to_desktop({900, 700, false}, 600, 400);
+    EXPECT_EQ(tiny_desktop.width, 640); // never below the picture
+    EXPECT_EQ(tiny_desktop.height, 480);
+}
+
+class WindowConfPathTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        save("XDG_CONFIG_HOME", xdg_);
+        save("HOME", home_);
+    }
+    void TearDown() override {
+        restore("XDG_CONFIG_HOME", xdg_);
+        restore("HOME", home_);
+    }
+    static void save(const char* name, std::optional<std::string>& into) {
+        if (const char* v = std::getenv(name)) into = v;
+    }
+    static void restore(const char* name, const std::optional<std::string>& value) {
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    std::optional<std::string> xdg_, home_;
+};
+
+TEST_F(WindowConfPathTest, AnAbsoluteXdgConfigHomeElseHomeDotConfig) {
+    ::setenv("HOME", "/home/player", 1);
+    ::setenv("XDG_CONFIG_HOME", "/etc/xdg-player", 1);
+    EXPECT_EQ(window_conf_path(), "/etc/xdg-player/trevlo3/window.conf");
+    ::setenv("XDG_CONFIG_HOME", "relative/config", 1); // not absolute: not used
+    EXPECT_EQ(window_conf_path(), "/home/player/.config/trevlo3/window.conf");
+    ::setenv("XDG_CONFIG_HOME", "", 1);
+    EXPECT_EQ(window_conf_path(), "/home/player/.config/trevlo3/window.conf");
+    ::unsetenv("HOME");
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(window_conf_path(), "");
+}
+
+class WindowConfFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override { folder_.enter("trevlo3-window-conf"); }
+    void TearDown() override { folder_.leave(); }
+    testing::FreshFolder folder_;
+};
+
+TEST_F(WindowConfFileTest, WritingMakesTheFoldersAndReadsBack) {
+    const std::string path =
+        (std::filesystem::current_path() / "config/trevlo3/window.conf").string();
+    std::string error;
+    ASSERT_TRUE(write_window_conf(path, {900, 700, true}, error)) << error;
+    const WindowChoice back = read_window_conf(path);
+    EXPECT_EQ(back.width, 900);
+    EXPECT_EQ(back.height, 700);
+    EXPECT_TRUE(back.fullscreen);
+    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+    const WindowChoice missing = read_window_conf(path + "-missing");
+    EXPECT_EQ(missing.width, 0);
+}
+
+} // namespace
+} // namespace trevlo

@@ -1,0 +1,65 @@
+// Recorded runs: a small text file holding what a run of the program took in from
+// outside (the settings file it began with, the clock readings, which seed the
+// random numbers, the keys of the key polls and a quick exit), enough to play it
+// back exactly, in a window or headless.
+//
+//   trevlo3 recording 1
+//   settings "'Qorvu!!!\r\n31\r\n..."     the trevlo3.txt the run began with, or: settings none
+//   clock 36012.503881                  a clock reading, in the order they were made
+//   key 14 Enter                        the key that key poll 14 returned
+//   quit 120 shown                      F12, the close button or a signal, after key
+//                                       poll 120 returned (and, with "shown", once the
+//                                       next poll's picture was shown)
+//   end 120                             the run ended after 120 key polls
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/keyboard.h"
+
+namespace trevlo::replay {
+
+struct RecordedKey {
+    std::int64_t poll = 0;
+    KeyText key;
+};
+
+// Where a quick exit came: after `polls` key polls had returned, and whether the
+// picture of the next poll had been shown.
+struct RecordedQuit {
+    std::int64_t polls = 0;
+    bool shown = false;
+};
+
+struct Recording {
+    std::optional<std::string> settings; // the file's bytes; none when there was none
+    std::vector<double> clocks;
+    std::vector<RecordedKey> keys;
+    std::optional<RecordedQuit> quit;
+    std::int64_t polls = 0; // key polls the run made
+};
+
+// The lines of a recording, written as the run goes.
+std::string recording_header(const std::optional<std::string>& settings);
+std::string clock_line(double seconds);
+std::string key_line(std::int64_t poll, const KeyText& key);
+std::string quit_line(const RecordedQuit& quit);
+std::string end_line(std::int64_t polls);
+
+// Reads a whole recording; a damaged or cut-short one gives false and says where.
+bool parse_recording(std::string_view text, Recording& out, std::string& error);
+bool read_recording(const std::string& path, Recording& out, std::string& error);
+
+// trevlo3.txt in the current folder as it is now: its bytes, or none when it is not
+// a file we can read.
+std::optional<std::string> current_settings_file();
+
+// Puts the recording's trevlo3.txt into the current folder (removing one that the
+// recorded run did not have).
+bool prepare_settings_file(const Recording& recording, std::string& error);
+
+} // namespace trevlo::replay
