@@ -23,7 +23,7 @@ constexpr std::int16_t CITY_LENGTH = 30000; // the game ends once the camera pas
 void start_game() {
     ACROSS = 0;
     ANGLE = ANGLE_UP;
-    BOUNCEPOWER = static_cast<float>(14 - 8 * CHEAT);
+    BOUNCEPOWER = static_cast<float>(wrap16(14 - 8 * CHEAT));
     CHEATSIZE = 60;
     ENDED = 0;
     GOING = 0;

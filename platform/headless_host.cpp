@@ -51,7 +51,13 @@ void HeadlessHost::pump_events() {
     }
 }
 
-void HeadlessHost::wait_until_us(std::int64_t t) { now_us_ = std::max(now_us_, t); }
+// An event scripted for a time before t ends the wait there, as an event ends the
+// wait of a real host.
+void HeadlessHost::wait_until_us(std::int64_t t) {
+    if (next_event_ < events_.size() && events_[next_event_].poll == 0)
+        t = std::min(t, events_[next_event_].time_us);
+    now_us_ = std::max(now_us_, t);
+}
 
 double HeadlessHost::seconds_since_midnight() {
     double s = start_clock_ + static_cast<double>(now_us_) / 1e6;

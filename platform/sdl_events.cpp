@@ -8,6 +8,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -24,17 +25,35 @@
 namespace trevlo {
 
 namespace {
-// Set by the handler of SIGINT, SIGTERM and SIGHUP, which may do nothing else safely;
+// Set by the handler of SIGINT, SIGTERM and SIGHUP, which may do little else safely;
 // the next pump of events turns it into the quick exit.
 volatile std::sig_atomic_t termination_signalled = 0;
+// The handler also writes a byte into this pipe, which ends a wait for events.
+int signal_pipe[2] = {-1, -1};
 
 extern "C" void note_termination_signal(int) {
     termination_signalled = 1;
+    const int saved_errno = errno;
+    if (signal_pipe[1] >= 0 && write(signal_pipe[1], "!", 1) < 0) {
+        // Full: a wait ends anyway, the pipe is already readable.
+    }
+    errno = saved_errno;
 }
 
+void empty_signal_pipe() {
+    char bytes[16];
+    while (signal_pipe[0] >= 0 && read(signal_pipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
 } // namespace
 
+int termination_signal_fd() {
+    return signal_pipe[0];
+}
+
 void install_termination_signal_handlers() {
+    if (signal_pipe[0] < 0 && pipe2(signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        signal_pipe[0] = signal_pipe[1] = -1;
     struct sigaction action {};
     action.sa_handler = note_termination_signal;
     sigemptyset(&action.sa_mask);
@@ -120,12 +139,25 @@ bool is_enter(SDL_Keycode key) {
 } // namespace
 
 void SdlHost::pump_events() {
-    if (termination_signalled) request_quick_exit();
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event);
+    take_termination_signal();
+    // Asking the X server again after a wait that saw nothing would only find nothing.
+    if (nothing_arrived_) {
+        nothing_arrived_ = false;
+    } else {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) handle(event);
+    }
     repeat_held_directions();
     hide_idle_pointer();
     if (focus_lost()) wait_for_focus();
+}
+
+// A termination signal noted by its handler becomes the quick exit.
+void SdlHost::take_termination_signal() {
+    if (!termination_signalled) return;
+    termination_signalled = 0; // the quick exit stays asked for
+    empty_signal_pipe();
+    ask_quick_exit();
 }
 
 bool SdlHost::focus_lost() const {
@@ -137,11 +169,12 @@ bool SdlHost::focus_lost() const {
 void SdlHost::wait_for_focus() {
     SDL_Event event;
     while (focus_lost() && !quick_exit_requested()) {
-        if (termination_signalled) {
-            request_quick_exit();
-            break;
-        }
-        if (SDL_WaitEventTimeout(&event, 100)) handle(event);
+        take_termination_signal();
+        // Any event, or a signal, ends the wait at once; the time out is only a guard.
+        wait_until_us(now_us() + 100000);
+        nothing_arrived_ = false;
+        while (SDL_PollEvent(&event)) handle(event);
+        take_termination_signal();
     }
     restart_repeats(); // a direction held through the pause starts its repeat anew
 }
@@ -157,7 +190,7 @@ void SdlHost::hide_idle_pointer() {
 void SdlHost::handle(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
-        request_quick_exit();
+        ask_quick_exit();
         break;
     case SDL_KEYDOWN:
         handle_key_down(event.key);
@@ -195,7 +228,7 @@ void SdlHost::handle_window_event(const SDL_WindowEvent& window) {
         has_focus_ = false;
         break;
     case SDL_WINDOWEVENT_CLOSE:
-        request_quick_exit();
+        ask_quick_exit();
         break;
     // A long pause presents nothing: show the picture again at once.
     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -216,7 +249,7 @@ void SdlHost::handle_key_down(const SDL_KeyboardEvent& press) {
     const std::uint16_t modifiers = press.keysym.mod;
     drop_text_of_ctrl_letter_ = false;
     if (key == SDLK_F12) {
-        request_quick_exit(); // never a key for the game
+        ask_quick_exit(); // never a key for the game
         return;
     }
     if (is_enter(key) && (modifiers & KMOD_ALT) != 0) {
@@ -232,6 +265,11 @@ void SdlHost::handle_key_down(const SDL_KeyboardEvent& press) {
     // A letter that gives a key here is Ctrl+letter: its letter must not follow as text.
     drop_text_of_ctrl_letter_ = key >= SDLK_a && key <= SDLK_z;
     type_ahead_push(*game_key);
+}
+
+void SdlHost::ask_quick_exit() {
+    log_pace("quit");
+    request_quick_exit();
 }
 
 void SdlHost::handle_text(const char* utf8) {

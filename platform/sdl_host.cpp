@@ -10,10 +10,14 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "platform/present.h"
 #include "platform/system.h"
+
+// Last: it brings Xlib's macros (None, Status, True) with the X11 window details.
+#include <SDL_syswm.h>
 
 namespace trevlo {
 
@@ -81,6 +85,17 @@ bool opengl_draws_on_cpu() {
     return false;
 }
 
+// The socket every event of an X11 window arrives on, or -1 on other drivers.
+int x_connection_of(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info)) return -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11) return ConnectionNumber(info.info.x11.display);
+#endif
+    return -1;
+}
+
 bool renderer_draws_on_cpu(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
@@ -133,6 +148,8 @@ bool SdlHost::create(std::string& error, const SdlHostOptions& options) {
     SDL_SetWindowMinimumSize(window_.get(), SCREEN_WIDTH, SCREEN_HEIGHT);
 
     if (!open_presenter()) return failed();
+    x_connection_ = x_connection_of(window_.get());
+    if (const char* log = std::getenv("TREVLO3_PACE_LOG")) pace_log_.reset(std::fopen(log, "w"));
 
     argb_.fill(argb_of(PALETTE[0]));
     install_termination_signal_handlers();
@@ -217,6 +234,7 @@ bool SdlHost::open_renderer() {
 
 void SdlHost::close() {
     gamepads_.clear();
+    if (pace_log_) std::fflush(pace_log_.get());
     texture_.reset();
     renderer_.reset();
     window_.reset();
@@ -229,10 +247,34 @@ std::int64_t SdlHost::now_us() {
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// One wait that any event ends: the caller has just taken every event, so whatever
+// comes next arrives on the X connection, or on the pipe of the signal handler.
 void SdlHost::wait_until_us(std::int64_t t) {
-    using namespace std::chrono;
-    std::this_thread::sleep_until(
-        steady_clock::time_point(duration_cast<steady_clock::duration>(microseconds(t))));
+    const std::int64_t left = t - now_us();
+    if (left <= 0) return;
+    if (x_connection_ >= 0) {
+        wait_for_x_or_signal(left);
+        return;
+    }
+    // Other video drivers: SDL's own wait, in whole milliseconds, then the rest
+    // asleep. A signal is then acted on at the end of the wait.
+    if (left >= 1000)
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(left / 1000));
+    else
+        std::this_thread::sleep_for(std::chrono::microseconds(left));
+}
+
+void SdlHost::wait_for_x_or_signal(std::int64_t us) {
+    pollfd ready[2] = {{x_connection_, POLLIN, 0}, {termination_signal_fd(), POLLIN, 0}};
+    const timespec timeout{static_cast<std::time_t>(us / 1000000),
+                           static_cast<long>(us % 1000000) * 1000};
+    // A negative descriptor is left out. 0: the time ran out with nothing to read.
+    nothing_arrived_ = ppoll(ready, 2, &timeout, nullptr) == 0;
+}
+
+void SdlHost::log_pace(const char* what) {
+    if (pace_log_)
+        std::fprintf(pace_log_.get(), "%s %lld\n", what, static_cast<long long>(now_us()));
 }
 
 double SdlHost::seconds_since_midnight() {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ namespace trevlo {
 // SIGINT, SIGTERM and SIGHUP become the quick exit at the next pump of events; SIGXFSZ and
 // SIGPIPE are ignored.
 void install_termination_signal_handlers();
+// Readable once such a signal came, so a wait for events ends at once (-1: none).
+int termination_signal_fd();
 
 // Once the window is open: losing the display (the X connection broken, an X error such as
 // the window destroyed from outside) prints one line on stderr, runs the quick exit, which
@@ -66,6 +69,9 @@ class SdlHost final : public Host {
     struct TextureDeleter {
         void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
     };
+    struct FileCloser {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
 
     struct ControllerCloser {
         void operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
@@ -98,6 +104,10 @@ class SdlHost final : public Host {
     void set_direction(Gamepad& pad, int direction, bool pad_held, bool stick_held);
     void repeat_held_directions();
     void restart_repeats();
+    void ask_quick_exit();
+    void take_termination_signal();
+    void wait_for_x_or_signal(std::int64_t us);
+    void log_pace(const char* what);
     bool open_presenter();
     bool open_renderer();
     void show_last_picture();
@@ -127,6 +137,15 @@ class SdlHost final : public Host {
     // playback runs in a folder of its own.
     int start_folder_ = -1;
     std::map<SDL_JoystickID, Gamepad> gamepads_;
+    // The X server's connection, which any window event arrives on (-1 on other
+    // video drivers): a wait sleeps until it or a termination signal is readable.
+    int x_connection_ = -1;
+    // Set when a wait on the X connection ran to its end with nothing arriving:
+    // the events were all taken before it, so the next pump has nothing to read.
+    bool nothing_arrived_ = false;
+    // TREVLO3_PACE_LOG names a file that gets a line with the time (now_us) of
+    // each present and quick-exit request, for tools/measure.sh and the tests.
+    std::unique_ptr<std::FILE, FileCloser> pace_log_;
     // Set by a Ctrl+letter press: text input that follows it is the letter
     // again on some systems and is dropped, so the key arrives only once.
     bool drop_text_of_ctrl_letter_ = false;

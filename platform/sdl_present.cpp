@@ -32,6 +32,7 @@ void SdlHost::present(const ScreenBuffer& screen) {
         present_through_renderer(screen);
     else
         present_on_window_surface(screen);
+    log_pace("present");
 }
 
 void SdlHost::show_last_picture() {

@@ -11,15 +11,16 @@ namespace trevlo {
 // One counting step of a pause lasts this long, in every pause.
 constexpr std::int64_t COUNTING_STEP_US = 1;
 
-// The picture is presented at each key poll, at most this often: a poll sooner
-// than this after the previous present waits for the rest.
+// The picture is presented at each key poll, on a schedule of one present every
+// FRAME_FLOOR_US (1/60 s): a poll before its deadline waits for it. A pause adds
+// its own steps to the schedule, so a pass lasts the longer of its drawing and
+// one period, plus its pause. A pause sleeps on to the present's deadline, so
+// a pass of drawing, pause and poll sleeps once. The next deadline is the last one plus the period,
+// so the cadence does not drift; a poll that comes after its deadline (a frame drawn too slowly, a
+// program held up) starts the schedule again from that present.
 constexpr std::int64_t FRAME_FLOOR_US = 16667;
 
-// A pause or a wait never sleeps longer than this without taking events, so F12
-// and the window's close button act within 10 ms.
-constexpr std::int64_t EVENT_SLICE_US = 5000;
-
-// Poll key: presents the picture (keeping the frame floor), takes events and
+// Poll key: presents the picture (on its schedule), takes events and
 // returns the next key of the type-ahead buffer, or an empty key.
 KeyText poll_key();
 
@@ -31,7 +32,8 @@ void watch_polls(PollWatcher watcher);
 // Number of key polls made since start-up.
 std::int64_t polls_made();
 
-// Pause of n counting steps; a pending quick exit is acted on within it.
+// Pause of n counting steps, sleeping in waits that any event ends; a quick exit
+// asked for meanwhile is acted on at once.
 void pause_steps(std::int32_t n);
 
 // The pause loop FOR counter = 1 TO n: a pause of n steps that leaves the

@@ -115,6 +115,39 @@ TEST_F(GameLoopTest, AWaitThatBeginsJustBeforeMidnightStillEnds) {
     EXPECT_LT(polls_made(), 100);
 }
 
+// The start formula 14 - 8 x CHEAT in 16-bit arithmetic, as an edited file may set
+// CHEAT to any integer: the energy shown on the start prompt wraps as the game's
+// integers do.
+TEST_F(GameLoopTest, TheStartEnergyWrapsToSixteenBitsForAnyCheatValue) {
+    struct Case {
+        std::int16_t cheat;
+        int energy;
+    } cases[] = {{0, 14}, {-1, 22}, {32767, 22}, {-32768, 14}, {-4095, -32762}, {4095, -32746}};
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        CHEAT = c.cheat;
+        // A ball made huge by such a value lands in every frame and the game
+        // cannot be left: the quick exit ends it.
+        host_->quick_exit_before_poll(2);
+        arm_quick_exit([] { end_program(); });
+        float start_energy = 0;
+        host_->on_present = [&](const ScreenBuffer& s, std::int64_t poll) {
+            if (poll == 1) {
+                start_energy = BOUNCEPOWER;
+                shot_ = s;
+            }
+        };
+        EXPECT_THROW(GAME(), ProgramEnded);
+        EXPECT_EQ(start_energy, static_cast<float>(c.energy)) << "CHEAT " << c.cheat;
+        std::string shown = c.energy < 0 ? "Energy:-" : "Energy: ";
+        shown += std::to_string(c.energy < 0 ? -c.energy : c.energy);
+        shown += ' ';
+        EXPECT_NE(screen_text(shot_, 1, 1, 80).find(shown), std::string::npos)
+            << "CHEAT " << c.cheat << ": " << screen_text(shot_, 1, 1, 80);
+    }
+}
+
 TEST_F(GameLoopTest, EnterStartsPausesAndContinues) {
     host_->key_before_poll(1, ENTER);
     host_->key_before_poll(3, ENTER);

@@ -166,7 +166,7 @@ TEST_F(ReplayTest, AGameEndsByLivesAndTheMenuComesBack) {
 TEST_F(ReplayTest, AScoreThatBeatsTheTableIsEnteredWithItsName) {
     ReplayOptions o;
     o.keys = play_until_the_lives_are_gone(30000);
-    o.seed = 7;
+    o.seed = 6; // the second game of this run beats the table
     o.passes = 30000;
     run(o, "find");
     std::int64_t entry = 0;

@@ -25,7 +25,7 @@ web) want=$web ;;
     # start the game as a desktop menu does, and rsvg-convert for remaking the icons
     # (dist/icons/make-icons.sh).
     want="$want lintian desktop-file-utils appstream libglib2.0-bin librsvg2-bin"
-    want="$want libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils"
+    want="$want libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils libxdamage1"
     # A small window manager, for the tests of the keyboard focus and of fullscreen.
     want="$want openbox"
     # libFuzzer and its sanitizer runtimes, for the fuzz targets.
