@@ -4,6 +4,7 @@
 // pixels from a list worked out beforehand.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include "numeric/numeric.h"
 #include "platform/screen.h"
 #include "platform/text.h"
+#include "weather/weather.h"
+#include "world/world.h"
 
 namespace trevlo::bench {
 namespace {
@@ -111,18 +114,44 @@ Point polar(float angle, float reach_x, float reach_y) {
     return step(std::cos(angle) * reach_x, std::sin(angle) * reach_y);
 }
 
+// A point the compiler cannot see through, as the game's points come from its
+// records: drawing inlined into a shape must not round its coordinates at compile
+// time. Each number is passed through memory by itself, written and read back whole
+// as the game reads a record's number; a whole point hidden at once would be read
+// back in a way the processor cannot forward from its writes, a stall the game
+// never has. (DoNotOptimize of a float in a register loses it with this compiler.)
+template <class Number> Number hidden(Number v) {
+    volatile Number kept = v;
+    return kept;
+}
+Point hidden_at(float x, float y) {
+    return at(hidden(x), hidden(y));
+}
+GridPoint hidden_grid(std::int32_t x, std::int32_t y) {
+    return grid(hidden(x), hidden(y));
+}
+
+// The weather's own pictures of a drop, at the place its record holds.
+WEATHER_RECORD& drop_at(int16 x, int16 y) {
+    WEATHER_RECORD& w = W[1];
+    w.X = x;
+    w.Y = y;
+    w.S = 7;
+    w.V = 4;
+    return w;
+}
+
 // A rain streak of 8 pixels (S = 7), and a slanted line of 9.
 void rain_streak(int colour) {
-    draw_line(at(300, 200), at(300, 207), colour);
+    draw_streak(drop_at(300, 200), colour);
 }
 void short_line(int colour) {
-    draw_line(at(60, 440), at(68, 434), colour);
+    draw_line(hidden_at(60, 440), hidden_at(68, 434), colour);
 }
 
 // A snow flake: two diagonals of three pixels crossing at the centre.
 void snow_flake(int colour) {
-    draw_line(at(299, 199), at(301, 201), colour);
-    draw_line(at(299, 201), at(301, 199), colour);
+    draw_flake(drop_at(300, 200), colour);
 }
 
 void ring_fragment(int colour) {
@@ -162,7 +191,7 @@ const BeamLayout BEAM = [] {
                       polar(a + ANGLE_PI, 500, 500)};
 }();
 void searchlight_beam(int colour) {
-    draw_line(at(300, 400), BEAM.side, colour);
+    draw_line(hidden_at(300, 400), BEAM.side, colour);
     draw_line(step(0, 0), BEAM.edge, colour);
     draw_line(step(0, 0), BEAM.across, colour);
     draw_line(step(0, 0), BEAM.back, colour);
@@ -170,28 +199,35 @@ void searchlight_beam(int colour) {
 }
 
 void helicopter_nose(int colour) {
-    draw_arc(at(310, 200), 6, colour, ANGLE_UP, ANGLE_HALF_PI);
+    draw_arc(hidden_at(310, 200), 6, colour, ANGLE_UP, ANGLE_HALF_PI);
 }
 
-// One helicopter's rotors: the upward spokes of the main rotor (four of the nine at
-// this angle) and the nine spokes of the tail wheel.
+// One helicopter's rotors in the order the game draws them: for each of nine angles
+// an eighth of a turn apart, the main rotor's spoke if it points upwards (four do at
+// this angle), then the tail wheel's.
+constexpr std::size_t ROTOR_ANGLES = 9;
 struct RotorLayout {
-    std::vector<Point> main, tail;
+    std::array<Point, ROTOR_ANGLES> main, tail;
+    std::array<bool, ROTOR_ANGLES> upwards;
 };
 const RotorLayout ROTORS = [] {
     RotorLayout r;
     const float rotor = 0.7f;
-    for (float v = 0.0f; v <= ANGLE_TWO_PI; v = v + ANGLE_QUARTER_PI) {
+    std::size_t i = 0;
+    for (float v = 0.0f; v <= ANGLE_TWO_PI; v = v + ANGLE_QUARTER_PI, ++i) {
         float c = rotor + v;
         if (c > ANGLE_TWO_PI) c = c - ANGLE_TWO_PI;
-        if (c > ANGLE_PI) r.main.push_back(polar(c, 14, 8));
-        r.tail.push_back(polar(rotor * 2 + v, 5, 5));
+        r.upwards[i] = c > ANGLE_PI;
+        r.main[i] = polar(c, 14, 8);
+        r.tail[i] = polar(rotor * 2 + v, 5, 5);
     }
     return r;
 }();
 void helicopter_rotors(int colour) {
-    for (const Point& spoke : ROTORS.main) draw_line(at(300, 194), spoke, colour);
-    for (const Point& spoke : ROTORS.tail) draw_line(at(275, 197), spoke, colour);
+    for (std::size_t i = 0; i < ROTOR_ANGLES; ++i) {
+        if (ROTORS.upwards[i]) draw_line(hidden_grid(300, 194), ROTORS.main[i], colour);
+        draw_line(hidden_grid(275, 197), ROTORS.tail[i], colour);
+    }
 }
 
 // A building's outline running off the bottom of the screen, and a lit window.

@@ -40,15 +40,19 @@ const Target TARGETS[] = {
     {TREVLO_SHAPE("token"), TIMES_FLOOR, "a point token", "x_floor"},
     {TREVLO_SHAPE("lamp"), TIMES_FLOOR, "a rescue lamp", "x_floor"},
     {TREVLO_SHAPE("text_row"), TIMES_FLOOR, "a row of text", "x_floor"},
+    {TREVLO_SHAPE("rain_streak"), TIMES_FLOOR, "a rain streak", "x_floor"},
+    {TREVLO_SHAPE("short_line_9px"), TIMES_FLOOR, "a slanted line of 9 pixels", "x_floor"},
+    {TREVLO_SHAPE("snow_flake"), TIMES_FLOOR, "a snow flake", "x_floor"},
 };
 
-// Shapes still above three times their floor: a call of a primitive costs a few
-// nanoseconds before its first pixel, more than their few pixels take to store.
+// Shapes about three times their floor, too close to hold them to it: a call of an
+// outline or an arc costs a few nanoseconds before its first pixel, and the rotors'
+// thirteen short lines each cost some more than their few pixels take to store.
 // Their ratios are shown beside the targets, without a limit.
 const char* const REPORTED[] = {
-    TREVLO_SHAPE("rain_streak"),     TREVLO_SHAPE("short_line_9px"),
-    TREVLO_SHAPE("snow_flake"),      TREVLO_SHAPE("ring_fragment"),
-    TREVLO_SHAPE("helicopter_nose"), TREVLO_SHAPE("helicopter_rotors"),
+    TREVLO_SHAPE("ring_fragment"),
+    TREVLO_SHAPE("helicopter_nose"),
+    TREVLO_SHAPE("helicopter_rotors"),
 };
 #undef TREVLO_SHAPE
 

@@ -51,14 +51,14 @@ void draw_main_spoke(float rotor, int16 sx, int16 sy, int colour) {
     C = rotor + V;
     if (C > ANGLE_TWO_PI) C = C - ANGLE_TWO_PI;
     if (C > ANGLE_PI)
-        draw_line(at(sx, wrap16(sy - CABIN_HALF_HEIGHT)),
+        draw_line(grid(sx, wrap16(sy - CABIN_HALF_HEIGHT)),
                   step(std::cos(C) * MAIN_ROTOR_REACH, std::sin(C) * MAIN_ROTOR_HEIGHT), colour);
 }
 
 // The tail rotor is seen face on: a whole wheel, turning twice as fast.
 void draw_tail_spoke(float rotor, int16 sx, int16 sy, int16 s, int colour) {
     C = rotor * 2.0f + V;
-    draw_line(at(wrap16(sx - TAIL_HUB_X * s), wrap16(sy - TAIL_HUB_Y)),
+    draw_line(grid(wrap16(sx - TAIL_HUB_X * s), wrap16(sy - TAIL_HUB_Y)),
               step(std::cos(C) * TAIL_ROTOR_REACH, std::sin(C) * TAIL_ROTOR_REACH), colour);
 }
 

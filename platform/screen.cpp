@@ -6,7 +6,6 @@
 #include <array>
 #include <bit>
 #include <cassert>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -14,14 +13,13 @@
 #include <limits>
 #include <utility>
 
-#if defined(__SSE__) && defined(__x86_64__)
-#include <xmmintrin.h>
-#endif
-
 #include "numeric/numeric.h"
 #include "platform/text.h"
 
 namespace trevlo {
+
+ScreenBuffer raster::buffer;
+Cursor raster::cursor{SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2};
 
 const std::array<Rgb, 16> PALETTE = {{
     {0, 0, 0},       // 0 black
@@ -61,8 +59,8 @@ constexpr Coord MAX_RADIUS = 32767;
 
 constexpr double FULL_TURN = 6.283185307179586;
 
-ScreenBuffer the_screen;
-Cursor cursor{SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2};
+ScreenBuffer& the_screen = raster::buffer;
+Cursor& cursor = raster::cursor;
 
 struct Pixel {
     Coord x, y;
@@ -72,28 +70,8 @@ Coord held(Coord v) {
     return std::clamp(v, -COORDINATE_LIMIT, COORDINATE_LIMIT);
 }
 
-// Coordinates below 2^22 in size: all the game draws. Larger ones, infinities and
-// NaN take the long way.
-TREVLO_INLINE bool near_screen(float v) {
-    constexpr float NEAR = 4194304.0f; // 2^22
-    return v > -NEAR && v < NEAR;
-}
-
-// round_half_even of such a float in one instruction where there is one: the
-// processor's conversion rounds to the nearest whole number, halves to the even one,
-// in its default rounding, which the game never changes. Elsewhere, adding 1.5 * 2^23
-// leaves no fraction, the sum being rounded the same way (the number added is even).
-// Where float sums may be kept wider than a float (x87), the long way again.
-TREVLO_INLINE Coord nearest(float v) {
-#if defined(__SSE__) && defined(__x86_64__)
-    return _mm_cvtss_si64(_mm_set_ss(v));
-#elif FLT_EVAL_METHOD == 0
-    constexpr float SHIFTER = 12582912.0f; // 1.5 * 2^23
-    return static_cast<Coord>((v + SHIFTER) - SHIFTER);
-#else
-    return round_half_even(v);
-#endif
-}
+using raster::near_screen;
+using raster::nearest;
 
 TREVLO_INLINE Coord rounded(float v) {
     return near_screen(v) ? nearest(v) : round_half_even(v);
@@ -335,33 +313,38 @@ TREVLO_INLINE void draw_diagonal(const LineWalk& w, std::uint8_t colour) {
 // and their setting up would cost more than their pixels: the pixels of every line
 // of up to 15 steps either way are worked out once, as offsets from its first point
 // by q(k) above, and such a line is drawn by storing them.
-constexpr Coord SHORT_REACH = 15;
-constexpr Coord SHORT_SPAN = 2 * SHORT_REACH + 1;
-struct ShortLine {
-    std::uint8_t count;
-    std::array<std::int16_t, SHORT_REACH + 1> offset;
-};
-using ShortLines = std::array<ShortLine, SHORT_SPAN * SHORT_SPAN>;
+constexpr Coord SHORT_REACH = raster::SHORT_REACH;
+constexpr Coord SHORT_SPAN = raster::SHORT_SPAN;
+using raster::ShortLines;
 
 // At compile time: no drawing, even from another file's start-up, finds it empty.
 constexpr ShortLines work_out_short_lines() {
     ShortLines lines{};
     for (Coord dy = -SHORT_REACH; dy <= SHORT_REACH; ++dy)
         for (Coord dx = -SHORT_REACH; dx <= SHORT_REACH; ++dx) {
-            ShortLine& line =
-                lines[static_cast<std::size_t>((dy + SHORT_REACH) * SHORT_SPAN + dx + SHORT_REACH)];
+            const auto line =
+                static_cast<std::size_t>((dy + SHORT_REACH) * SHORT_SPAN + dx + SHORT_REACH);
+            auto& offset = lines.offset[line];
             const LineWalk w = line_walk({0, 0}, {dx, dy});
             for (Coord k = 0; k <= w.run; ++k) {
                 const Coord q = w.run == 0 ? 0 : (2 * k * w.rise + w.run - 1) / (2 * w.run);
                 const Coord major = w.major0 + k, minor = w.minor0 + w.sign * q;
                 const Coord x = w.x_major ? major : minor, y = w.x_major ? minor : major;
-                line.offset[line.count++] = static_cast<std::int16_t>(y * SCREEN_WIDTH + x);
+                offset[static_cast<std::size_t>(k)] =
+                    static_cast<std::int16_t>(y * SCREEN_WIDTH + x);
             }
+            for (Coord k = w.run + 1; k <= SHORT_REACH; ++k)
+                offset[static_cast<std::size_t>(k)] = offset[static_cast<std::size_t>(w.run)];
+            lines.fours[line] = static_cast<std::uint8_t>((w.run + 1 + 3) / 4);
         }
     return lines;
 }
 
-constexpr ShortLines SHORT_LINES = work_out_short_lines();
+} // namespace
+
+constexpr ShortLines raster::short_lines = work_out_short_lines();
+
+namespace {
 
 // Both ends on the screen, as nearly every line the game draws: nothing to clip.
 TREVLO_INLINE void draw_segment(Pixel from, Pixel to, std::uint8_t colour) {
@@ -369,10 +352,9 @@ TREVLO_INLINE void draw_segment(Pixel from, Pixel to, std::uint8_t colour) {
         return draw_clipped_segment(from, to, colour);
     const Coord dx = to.x - from.x, dy = to.y - from.y;
     if (dx >= -SHORT_REACH && dx <= SHORT_REACH && dy >= -SHORT_REACH && dy <= SHORT_REACH) {
-        const ShortLine& line = SHORT_LINES[static_cast<std::size_t>(
-            (dy + SHORT_REACH) * SHORT_SPAN + dx + SHORT_REACH)];
-        std::uint8_t* p = pixel_at(from.x, from.y);
-        for (std::size_t k = 0; k < line.count; ++k) p[line.offset[k]] = colour;
+        raster::store_short_line(static_cast<std::uint64_t>(from.x),
+                                 static_cast<std::uint64_t>(from.y), static_cast<std::uint64_t>(dx),
+                                 static_cast<std::uint64_t>(dy), colour);
         return;
     }
     if (from.y == to.y)
@@ -564,13 +546,21 @@ constexpr Coord STENCIL_RADII = 128;        // rx + ry below 128, so each below 
 constexpr std::size_t STENCIL_SLOTS = 64;
 constexpr std::size_t ARC_SLOTS = 64; // the hash below gives 6 bits
 
+// A list of count offsets, at least one, made a whole number of fours by repeating
+// its last offset: a pixel stored twice in the same colour is as if stored once.
+Coord padded_to_fours(std::int32_t* offset, Coord count) {
+    for (; count % 4 != 0; ++count) offset[count] = offset[count - 1];
+    return count / 4;
+}
+
 // Zero as a whole means empty: per_quarter is at least 1 once filled. So the
 // tables take no room in the program file and memory only where they are used.
 struct Stencil {
     Coord rx, ry, per_quarter;
     std::array<std::int32_t, STENCIL_PIXELS> offset; // in outline order, for arcs
     // Each pixel once, for whole outlines: the order lists the axis pixels twice.
-    Coord distinct;
+    // In fours, as raster::store_fours takes them; the axis pixels leave room for the last.
+    Coord each_fours;
     std::array<std::int32_t, STENCIL_PIXELS> each;
     Coord length() const { return 4 * per_quarter; }
 };
@@ -586,8 +576,9 @@ struct RememberedArc {
     std::uint64_t radii;  // radii_index + 1; 0 for an empty slot
     std::uint64_t angles; // the start's bits and the stop's, as given
     ArcPlan plan;
-    Coord count;
-    std::array<std::int32_t, STENCIL_PIXELS + 2> offset;
+    Coord fours;
+    // In fours, as raster::store_fours takes them.
+    std::array<std::int32_t, STENCIL_PIXELS + 4> offset;
 };
 std::array<RememberedArc, ARC_SLOTS> arcs;
 
@@ -622,7 +613,8 @@ TREVLO_INLINE std::size_t radii_index(Radii r) {
     const auto ordered = s.offset.begin() + s.length();
     std::copy(s.offset.begin(), ordered, s.each.begin());
     std::sort(s.each.begin(), s.each.begin() + s.length());
-    s.distinct = std::unique(s.each.begin(), s.each.begin() + s.length()) - s.each.begin();
+    s.each_fours = padded_to_fours(
+        s.each.data(), std::unique(s.each.begin(), s.each.begin() + s.length()) - s.each.begin());
     return s;
 }
 
@@ -637,16 +629,16 @@ TREVLO_INLINE const Stencil& stencil_of(Radii r) {
 [[gnu::noinline]] void fill_arc(RememberedArc& a, Radii r, float start, float stop) {
     a.plan = plan_arc(r, start, stop);
     const Stencil& s = stencil_of(r);
-    a.count = 0;
+    Coord count = 0;
     for (Coord k = a.plan.first; k <= a.plan.first + a.plan.run; ++k)
-        a.offset[static_cast<std::size_t>(a.count++)] =
+        a.offset[static_cast<std::size_t>(count++)] =
             s.offset[static_cast<std::size_t>(k % s.length())];
     for (const Pixel end : {a.plan.start_end, a.plan.stop_end})
-        a.offset[static_cast<std::size_t>(a.count++)] =
+        a.offset[static_cast<std::size_t>(count++)] =
             static_cast<std::int32_t>(end.y * SCREEN_WIDTH + end.x);
-    const auto first = a.offset.begin(), last = a.offset.begin() + a.count;
+    const auto first = a.offset.begin(), last = a.offset.begin() + count;
     std::sort(first, last);
-    a.count = std::unique(first, last) - first;
+    a.fours = padded_to_fours(a.offset.data(), std::unique(first, last) - first);
 }
 
 // For radii that fit a stencil.
@@ -703,13 +695,13 @@ Cursor graphics_cursor() {
     return cursor;
 }
 
-void draw_pixel(Point p, int colour) {
+void raster::draw_pixel_elsewhere(Point p, int colour) {
     const Pixel at = resolve(p, cursor_pixel());
     plot(at.x, at.y, colour_index(colour));
     move_cursor(at);
 }
 
-void draw_line(Point from, Point to, int colour) {
+void raster::draw_line_elsewhere(Point from, Point to, int colour) {
     const Pixel a = resolve(from, cursor_pixel());
     const Pixel b = resolve(to, a);
     draw_segment(a, b, colour_index(colour));
@@ -738,8 +730,8 @@ TREVLO_INLINE void draw_outline(Pixel c, Radii r, int colour) {
     const std::uint8_t ink = colour_index(colour);
     if (fits_stencil(r) && outline_within_screen(c, r)) {
         const Stencil& s = stencil_of(r);
-        std::uint8_t* at = pixel_at(c.x, c.y);
-        for (Coord k = 0; k < s.distinct; ++k) at[s.each[static_cast<std::size_t>(k)]] = ink;
+        raster::store_fours(pixel_at(c.x, c.y), s.each.data(),
+                            static_cast<std::size_t>(s.each_fours), ink);
         return;
     }
     walk_outline(r, [&](Coord dx, Coord dy) { plot(c.x + dx, c.y + dy, ink); });
@@ -765,8 +757,8 @@ void draw_arc(Point centre, float radius, int colour, float start, float stop, f
     if (fits_stencil(r)) {
         const RememberedArc& a = remembered_arc(r, start, stop);
         if (!outline_within_screen(c, r)) return walk_arc(c, r, a.plan, ink);
-        std::uint8_t* at = pixel_at(c.x, c.y);
-        for (Coord k = 0; k < a.count; ++k) at[a.offset[static_cast<std::size_t>(k)]] = ink;
+        raster::store_fours(pixel_at(c.x, c.y), a.offset.data(), static_cast<std::size_t>(a.fours),
+                            ink);
         return;
     }
     walk_arc(c, r, plan_arc(r, start, stop), ink);

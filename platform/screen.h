@@ -3,7 +3,15 @@
 #pragma once
 
 #include <array>
+#include <cfloat>
+#include <cstddef>
 #include <cstdint>
+
+#if defined(__SSE__) && defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
+#include "numeric/numeric.h"
 
 namespace trevlo {
 
@@ -37,16 +45,32 @@ struct Point {
 inline Point at(float x, float y) { return {x, y, false}; }
 inline Point step(float dx, float dy) { return {dx, dy, true}; }
 
+// A point given in whole numbers on the pixel grid, as the weather and the
+// helicopters have them: drawn from it, a line skips rounding. A line from grid(x, y)
+// is the same as one from at(x, y), the numbers made floats.
+struct GridPoint {
+    std::int32_t x, y;
+};
+inline GridPoint grid(std::int32_t x, std::int32_t y) {
+    return {x, y};
+}
+inline Point at(GridPoint p) {
+    return at(static_cast<float>(p.x), static_cast<float>(p.y));
+}
+
 // Every pixel to colour 0; the text cursor goes home (row 1, column 1).
 void clear_screen();
 
 // Open the screen: cleared, text colour 15, graphics cursor at the centre.
 void open_screen();
 
-void draw_pixel(Point p, int colour);
-
-// A solid line, both end points drawn.
-void draw_line(Point from, Point to, int colour);
+// A pixel, and a solid line with both end points drawn. Most of what the game draws
+// is single pixels and short lines, whose pixels cost less than a call: the common
+// case is worked out where they are drawn, below.
+inline void draw_pixel(Point p, int colour);
+inline void draw_line(Point from, Point to, int colour);
+inline void draw_line(GridPoint from, GridPoint to, int colour);
+inline void draw_line(GridPoint from, Point to, int colour);
 
 // The outline of the rectangle with these opposite corners, in either order.
 void draw_box(Point corner1, Point corner2, int colour);
@@ -68,5 +92,158 @@ struct Cursor {
     std::int32_t x, y;
 };
 Cursor graphics_cursor();
+
+// ---------------------------------------------------------------- inline drawing
+
+// What the inline drawing below needs of platform/screen.cpp; no one else uses it.
+namespace raster {
+
+extern ScreenBuffer buffer;
+extern Cursor cursor;
+
+// A coordinate below 2^22 in size: all the game draws. Larger ones, infinities and
+// NaN take the long way.
+[[gnu::always_inline]] inline bool near_screen(float v) {
+    constexpr float NEAR = 4194304.0f; // 2^22
+    return v > -NEAR && v < NEAR;
+}
+
+// round_half_even of such a float in one instruction where there is one: the
+// processor's conversion rounds to the nearest whole number, halves to the even one,
+// in its default rounding, which the game never changes. Elsewhere, adding 1.5 * 2^23
+// leaves no fraction, the sum being rounded the same way (the number added is even).
+// Where float sums may be kept wider than a float (x87), the long way again.
+[[gnu::always_inline]] inline std::int64_t nearest(float v) {
+#if defined(__SSE__) && defined(__x86_64__)
+    return _mm_cvtss_si64(_mm_set_ss(v));
+#elif FLT_EVAL_METHOD == 0
+    constexpr float SHIFTER = 12582912.0f; // 1.5 * 2^23
+    return static_cast<std::int64_t>((v + SHIFTER) - SHIFTER);
+#else
+    return round_half_even(v);
+#endif
+}
+
+// A point's coordinate rounded, as a number that is off the screen when the
+// coordinate is not near it: the processor's conversion gives a number far off for
+// NaN and for every float too large for it.
+[[gnu::always_inline]] inline std::uint64_t whole_or_far(float v) {
+#if defined(__SSE__) && defined(__x86_64__)
+    return static_cast<std::uint64_t>(nearest(v));
+#else
+    return near_screen(v) ? static_cast<std::uint64_t>(nearest(v)) : ~std::uint64_t{0};
+#endif
+}
+
+// A relative coordinate added to its origin, in unsigned arithmetic: the sum lands on
+// the screen only when the true sum does, an offset being far below 2^63 in size.
+[[gnu::always_inline]] inline std::uint64_t coordinate(float v, bool relative,
+                                                       std::uint64_t origin) {
+    return whole_or_far(v) + (relative ? origin : 0);
+}
+
+// A whole coordinate, or the cursor's, in the same arithmetic.
+[[gnu::always_inline]] inline std::uint64_t coordinate(std::int32_t v) {
+    return static_cast<std::uint64_t>(v);
+}
+
+[[gnu::always_inline]] inline bool on_screen(std::uint64_t x, std::uint64_t y) {
+    return (x < SCREEN_WIDTH) & (y < SCREEN_HEIGHT);
+}
+
+// The pixels of every line of up to SHORT_REACH steps either way, as offsets from
+// its first point, worked out once in platform/screen.cpp. They are stored four at a
+// time: the last pixel repeats to fill the last four, and storing a pixel twice in
+// the same colour changes nothing.
+constexpr int SHORT_REACH = 15;
+constexpr int SHORT_SPAN = 2 * SHORT_REACH + 1;
+constexpr std::size_t SHORT_LINES = SHORT_SPAN * SHORT_SPAN;
+// A line's offsets fill 32 bytes, in one cache line.
+struct ShortLines {
+    std::array<std::uint8_t, SHORT_LINES> fours;
+    alignas(32) std::array<std::array<std::int16_t, SHORT_REACH + 1>, SHORT_LINES> offset;
+};
+extern const ShortLines short_lines;
+
+// The pixels at these offsets from p, four at a time, each four read before any is
+// stored: as far as the compiler knows, a store could change the list and must not
+// hold the reads up. The list is padded to a whole number of fours.
+template <class Offset>
+[[gnu::always_inline]] inline void store_fours(std::uint8_t* p, const Offset* offset,
+                                               std::size_t fours, std::uint8_t ink) {
+    for (; fours > 0; --fours, offset += 4) {
+        const Offset a = offset[0], b = offset[1], c = offset[2], d = offset[3];
+        p[a] = ink;
+        p[b] = ink;
+        p[c] = ink;
+        p[d] = ink;
+    }
+}
+
+// The short line from (x, y) to (x + dx, y + dy), both ends on the screen.
+[[gnu::always_inline]] inline void store_short_line(std::uint64_t x, std::uint64_t y,
+                                                    std::uint64_t dx, std::uint64_t dy,
+                                                    std::uint8_t ink) {
+    const std::size_t line = (dy + SHORT_REACH) * SHORT_SPAN + dx + SHORT_REACH;
+    store_fours(&buffer.pixels[y * SCREEN_WIDTH + x], short_lines.offset[line].data(),
+                short_lines.fours[line], ink);
+}
+
+// Everything else: points far off, pixels off the screen, longer lines and lines
+// the edge cuts. These resolve the points again, the cursor being untouched.
+void draw_pixel_elsewhere(Point p, int colour);
+void draw_line_elsewhere(Point from, Point to, int colour);
+
+} // namespace raster
+
+// On the screen a point never needs holding within the rasteriser's limits.
+inline void draw_pixel(Point p, int colour) {
+    using namespace raster;
+    const std::uint64_t x = coordinate(p.x, p.relative, coordinate(cursor.x));
+    const std::uint64_t y = coordinate(p.y, p.relative, coordinate(cursor.y));
+    if (!on_screen(x, y)) [[unlikely]]
+        return draw_pixel_elsewhere(p, colour);
+    buffer.pixels[y * SCREEN_WIDTH + x] = static_cast<std::uint8_t>(colour & 15);
+    cursor = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
+}
+
+namespace raster {
+// A line from (x, y) to (to_x, to_y): stored here when it is short and on the screen,
+// else drawn elsewhere(), which resolves its points again.
+template <class Elsewhere>
+[[gnu::always_inline]] inline void draw_line_between(std::uint64_t x, std::uint64_t y,
+                                                     std::uint64_t to_x, std::uint64_t to_y,
+                                                     int colour, Elsewhere elsewhere) {
+    const std::uint64_t dx = to_x - x, dy = to_y - y;
+    const bool short_on_screen = on_screen(x, y) & on_screen(to_x, to_y) &
+                                 (dx + SHORT_REACH < SHORT_SPAN) & (dy + SHORT_REACH < SHORT_SPAN);
+    if (!short_on_screen) [[unlikely]]
+        return elsewhere();
+    store_short_line(x, y, dx, dy, static_cast<std::uint8_t>(colour & 15));
+    cursor = {static_cast<std::int32_t>(to_x), static_cast<std::int32_t>(to_y)};
+}
+
+} // namespace raster
+
+inline void draw_line(Point from, Point to, int colour) {
+    using namespace raster;
+    const std::uint64_t x = coordinate(from.x, from.relative, coordinate(cursor.x));
+    const std::uint64_t y = coordinate(from.y, from.relative, coordinate(cursor.y));
+    draw_line_between(x, y, coordinate(to.x, to.relative, x), coordinate(to.y, to.relative, y),
+                      colour, [&] { draw_line_elsewhere(from, to, colour); });
+}
+
+inline void draw_line(GridPoint from, GridPoint to, int colour) {
+    using namespace raster;
+    draw_line_between(coordinate(from.x), coordinate(from.y), coordinate(to.x), coordinate(to.y),
+                      colour, [&] { draw_line_elsewhere(at(from), at(to), colour); });
+}
+
+inline void draw_line(GridPoint from, Point to, int colour) {
+    using namespace raster;
+    const std::uint64_t x = coordinate(from.x), y = coordinate(from.y);
+    draw_line_between(x, y, coordinate(to.x, to.relative, x), coordinate(to.y, to.relative, y),
+                      colour, [&] { draw_line_elsewhere(at(from), to, colour); });
+}
 
 } // namespace trevlo

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <random>
@@ -703,6 +704,68 @@ TEST_F(ScreenTest, HelicopterTailChainMatchesItsAbsoluteLines) {
         EXPECT_EQ(chained, absolute) << "facing " << s;
         EXPECT_EQ(graphics_cursor().x, static_cast<int>(sx - 7 * s));
         EXPECT_EQ(graphics_cursor().y, static_cast<int>(sy + 11));
+    }
+}
+
+// A line from whole numbers on the pixel grid draws the pixels, and leaves the cursor,
+// of the same line from at() of those numbers made floats: on the screen, across its
+// edges, from far off, beyond 2^24 where a float no longer holds every whole number,
+// and with a relative second point; over a cursor left anywhere.
+struct ScreenSnapshot {
+    std::vector<std::uint8_t> pixels;
+    Cursor cursor;
+};
+ScreenSnapshot snapshot() {
+    const auto& p = screen().pixels;
+    return {{p.begin(), p.end()}, graphics_cursor()};
+}
+
+TEST_F(ScreenTest, GridLinesDrawWhatTheirFloatTwinsDraw) {
+    constexpr std::int32_t BIG = 16777217; // 2^24 + 1: the float is 2^24
+    struct Case {
+        GridPoint from, to;
+    };
+    std::vector<Case> cases = {
+        {{300, 200}, {300, 207}}, {{299, 199}, {301, 201}},    {{0, 0}, {15, 15}},
+        {{639, 479}, {624, 464}}, {{639, 0}, {639, 15}},       {{-1, 5}, {3, 5}},
+        {{636, 470}, {645, 482}}, {{5, -3}, {5, 3}},           {{100, 100}, {116, 100}},
+        {{100, 100}, {115, 84}},  {{-30000, 240}, {700, 240}}, {{BIG, 0}, {BIG - 20, 4}},
+        {{-BIG, 300}, {2, 300}},  {{2, BIG}, {2, 470}},        {{320, 240}, {320, 240}},
+    };
+    std::mt19937 random(20261224);
+    std::uniform_int_distribution<std::int32_t> near(-40, 680), offset(-16, 16);
+    for (int i = 0; i < 1500; ++i) {
+        const GridPoint from{near(random), near(random)};
+        cases.push_back({from, {from.x + offset(random), from.y + offset(random)}});
+    }
+    for (const Case& c : cases) {
+        draw_line(at(11.5f, 2.5f), at(11.5f, 2.5f), 3); // the cursor elsewhere
+        draw_line(at(c.from), at(c.to), 9);
+        const ScreenSnapshot floats = snapshot();
+        clear_screen();
+        draw_line(at(11.5f, 2.5f), at(11.5f, 2.5f), 3);
+        draw_line(c.from, c.to, 9);
+        const ScreenSnapshot whole = snapshot();
+        clear_screen();
+        ASSERT_EQ(whole.pixels, floats.pixels)
+            << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y;
+        ASSERT_EQ(whole.cursor.x, floats.cursor.x);
+        ASSERT_EQ(whole.cursor.y, floats.cursor.y);
+    }
+    std::uniform_real_distribution<float> reach(-16.5f, 16.5f);
+    for (int i = 0; i < 1500; ++i) {
+        const GridPoint from{near(random), near(random)};
+        const Point to = step(reach(random), reach(random));
+        draw_line(at(from), to, 9);
+        const ScreenSnapshot floats = snapshot();
+        clear_screen();
+        draw_line(from, to, 9);
+        const ScreenSnapshot whole = snapshot();
+        clear_screen();
+        ASSERT_EQ(whole.pixels, floats.pixels)
+            << from.x << "," << from.y << " by " << to.x << "," << to.y;
+        ASSERT_EQ(whole.cursor.x, floats.cursor.x);
+        ASSERT_EQ(whole.cursor.y, floats.cursor.y);
     }
 }
 

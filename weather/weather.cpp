@@ -15,17 +15,6 @@ constexpr int LOWEST_ROW = 479;  // a drop below this row is gone
 
 bool in_use(const WEATHER_RECORD& w) { return w.V != 0; }
 
-// A rain streak covers rows Y to Y + S of its column.
-void draw_streak(const WEATHER_RECORD& w, int colour) {
-    draw_line(at(w.X, w.Y), at(w.X, w.Y + w.S), colour);
-}
-
-// A snow flake is a 3x3 cross of five pixels around (X, Y).
-void draw_flake(const WEATHER_RECORD& w, int colour) {
-    draw_line(at(w.X - 1, w.Y - 1), at(w.X + 1, w.Y + 1), colour);
-    draw_line(at(w.X - 1, w.Y + 1), at(w.X + 1, w.Y - 1), colour);
-}
-
 // Both kinds fall the same way; only the picture differs.
 void move_drops(void (*draw)(const WEATHER_RECORD&, int), int colour) {
     for (int i = 1; i <= W.size; ++i) {
@@ -42,6 +31,18 @@ void move_drops(void (*draw)(const WEATHER_RECORD&, int), int colour) {
     }
 }
 } // namespace
+
+// A rain streak covers rows Y to Y + S of its column. Whole numbers, drawn from the
+// pixel grid: the same pixels as from at(), without rounding.
+void draw_streak(const WEATHER_RECORD& w, int colour) {
+    draw_line(grid(w.X, w.Y), grid(w.X, w.Y + w.S), colour);
+}
+
+// A snow flake is a 3x3 cross of five pixels around (X, Y).
+void draw_flake(const WEATHER_RECORD& w, int colour) {
+    draw_line(grid(w.X - 1, w.Y - 1), grid(w.X + 1, w.Y + 1), colour);
+    draw_line(grid(w.X - 1, w.Y + 1), grid(w.X + 1, w.Y - 1), colour);
+}
 
 void ERASEALL() {
     // Erase by what the previous call drew.

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "world/world.h"
+
 namespace trevlo {
 
 constexpr std::int16_t WEATHER_RAIN = 1;
@@ -17,5 +19,9 @@ void ERASEALL();
 void MAKEDROP();
 void MOVERAIN();
 void MOVESNOW();
+
+// One drop's picture at its record's place; colour 0 erases.
+void draw_streak(const WEATHER_RECORD& w, int colour);
+void draw_flake(const WEATHER_RECORD& w, int colour);
 
 } // namespace trevlo

@@ -9,7 +9,6 @@
 
 WHITE=15
 COVERED=6 # tokens drawn after the prompts may cover a few cells
-ENTRY_CAPTION="Trevlo 3: High Score!"
 SHIM=$E2E_BUILD/fault_shim.so
 
 # expect_stderr TEXT: the game said exactly this on stderr (one line each), or nothing for "".
@@ -54,16 +53,7 @@ sighup_in_a_game() {
 }
 
 sighup_in_the_name_entry() {
-    start_display 1024x768
-    GAME_DIR=$(mktemp -d "$E2E_WORK/game.XXXXXX")
-    low_table >"$GAME_DIR/trevlo3.txt"
-    start_game_in "$GAME_DIR"
-    press Return
-    expect_text 10 28 $WHITE "< Press [Space] to Start >" $COVERED
-    press Escape Escape
-    expect_text 9 29 $WHITE "$ENTRY_CAPTION"
-    xdotool type --delay 80 "Bob"
-    expect_text 11 29 $WHITE "-> Bob "
+    start_name_entry_typing_bob
     kill -HUP "$GAME_PID"
     expect_exit 0 3
     # The entry was not finished: the table is saved as it was before it.

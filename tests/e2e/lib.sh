@@ -367,6 +367,21 @@ low_table() {
     printf '0,-1,-1,2000,-1\r\n'
 }
 
+# A game given up at once over the low table: its score enters the table, and the
+# name entry shows "Bob" typed but not yet stored.
+start_name_entry_typing_bob() {
+    start_display 1024x768
+    GAME_DIR=$(mktemp -d "$E2E_WORK/game.XXXXXX")
+    low_table >"$GAME_DIR/trevlo3.txt"
+    start_game_in "$GAME_DIR"
+    press Return
+    expect_text 10 28 15 "< Press [Space] to Start >" 6
+    press Escape Escape
+    expect_text 9 29 15 "Trevlo 3: High Score!"
+    xdotool type --delay 80 "Bob"
+    expect_text 11 29 15 "-> Bob "
+}
+
 # The same table saved again: every name filled with blanks to 16 characters.
 low_table_saved() {
     local i

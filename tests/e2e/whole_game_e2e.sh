@@ -34,9 +34,19 @@ play_a_whole_game() {
     [ "$over" -eq 1 ] || fail "the game was not over after $seconds s"
     note "game over after about $seconds s"
     press Escape
-    # A score above the sixteenth asks for a name first.
-    sleep 2
-    if text_shown 9 29 $WHITE "$ENTRY_CAPTION"; then
+    # After the wait that ends a game (about a second, longer on a busy machine), a
+    # score above the sixteenth asks for a name first; else the menu comes back.
+    local entry=0 waited=0
+    while [ "$waited" -lt 20 ]; do
+        if text_shown 9 29 $WHITE "$ENTRY_CAPTION"; then
+            entry=1
+            break
+        fi
+        text_shown 11 29 $WHITE "-> Play Game  " && break
+        sleep 0.5
+        waited=$((waited + 1))
+    done
+    if [ "$entry" -eq 1 ]; then
         note "the score entered the table"
         xdotool type --delay 80 "E2E"
         press Return
@@ -64,16 +74,7 @@ f12_in_the_middle_of_a_game() {
 
 the_close_button_during_the_name_entry() {
     command -v python3 >/dev/null 2>&1 || skip "python3 is missing: no way to send WM_DELETE_WINDOW"
-    start_display 1024x768
-    GAME_DIR=$(mktemp -d "$E2E_WORK/game.XXXXXX")
-    low_table >"$GAME_DIR/trevlo3.txt"
-    start_game_in "$GAME_DIR"
-    press Return
-    expect_text 10 28 $WHITE "< Press [Space] to Start >" $COVERED
-    press Escape Escape
-    expect_text 9 29 $WHITE "$ENTRY_CAPTION"
-    xdotool type --delay 80 "Bob"
-    expect_text 11 29 $WHITE "-> Bob "
+    start_name_entry_typing_bob
     send_close_request
     expect_exit 0 3
     expect_valid_settings_file
