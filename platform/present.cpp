@@ -21,18 +21,22 @@ struct Colours {
     std::array<std::uint64_t, 256> pair{};
 };
 
-const Colours& colours() {
-    static const Colours table = [] {
-        Colours t;
-        for (std::size_t i = 0; i < t.single.size(); ++i) t.single[i] = argb_of(PALETTE[i]);
-        for (std::size_t a = 0; a < 16; ++a)
-            for (std::size_t b = 0; b < 16; ++b) {
-                const std::uint32_t two[2] = {t.single[a], t.single[b]};
-                std::memcpy(&t.pair[a | b << 4], two, sizeof two);
-            }
-        return t;
-    }();
-    return table;
+Colours colours_in(PixelFormat format) {
+    Colours t;
+    for (std::size_t i = 0; i < t.single.size(); ++i)
+        t.single[i] = pixel_of_colour(PALETTE[i], format);
+    for (std::size_t a = 0; a < 16; ++a)
+        for (std::size_t b = 0; b < 16; ++b) {
+            const std::uint32_t two[2] = {t.single[a], t.single[b]};
+            std::memcpy(&t.pair[a | b << 4], two, sizeof two);
+        }
+    return t;
+}
+
+const Colours& colours(PixelFormat format = PixelFormat::argb) {
+    static const Colours argb = colours_in(PixelFormat::argb);
+    static const Colours rgba_bytes = colours_in(PixelFormat::rgba_bytes);
+    return format == PixelFormat::argb ? argb : rgba_bytes;
 }
 
 // The buffer holds indices 0..15; the masks keep a stray value inside the tables.
@@ -185,6 +189,14 @@ std::uint32_t argb_of(Rgb c) {
     return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
 }
 
+std::uint32_t pixel_of_colour(Rgb c, PixelFormat format) {
+    if (format == PixelFormat::argb) return argb_of(c);
+    const std::uint8_t bytes[4] = {c.r, c.g, c.b, 0xFF};
+    std::uint32_t pixel;
+    std::memcpy(&pixel, bytes, sizeof pixel);
+    return pixel;
+}
+
 void indices_to_argb(const ScreenBuffer& screen, std::uint32_t* out) {
     draw_picture(screen, out, 1, SCREEN_WIDTH);
 }
@@ -206,8 +218,8 @@ void draw_picture(const ScreenBuffer& screen, std::uint32_t* out, int scale, std
 }
 
 PictureRect update_picture(const ScreenBuffer& screen, ScreenBuffer& shown, std::uint32_t* out,
-                           int scale, std::ptrdiff_t pitch) {
-    const Colours& c = colours();
+                           int scale, std::ptrdiff_t pitch, PixelFormat format) {
+    const Colours& c = colours(format);
     switch (scale) {
     case 1:
         return update_rows<1>(c, screen, shown, out, scale, pitch);

@@ -14,6 +14,13 @@ namespace trevlo {
 // right for windows whose pixels are 0x00RRGGBB, whose top byte is unused.
 std::uint32_t argb_of(Rgb colour);
 
+// How a host's pixels hold a colour: the word of argb_of (SDL windows), or the four
+// bytes red, green, blue, alpha in that order in memory (a web page's canvas).
+enum class PixelFormat { argb, rgba_bytes };
+
+// A palette colour as one 32-bit pixel of that format, fully opaque.
+std::uint32_t pixel_of_colour(Rgb colour, PixelFormat format);
+
 // Every pixel of the screen through the palette: out holds SCREEN_WIDTH *
 // SCREEN_HEIGHT pixels, row by row.
 void indices_to_argb(const ScreenBuffer& screen, std::uint32_t* out);
@@ -37,7 +44,7 @@ struct PictureRect {
 // game frame, about as much as one. Gives the changed part, empty when nothing
 // changed, so a window sends only that part or nothing at all.
 PictureRect update_picture(const ScreenBuffer& screen, ScreenBuffer& shown, std::uint32_t* out,
-                           int scale, std::ptrdiff_t pitch);
+                           int scale, std::ptrdiff_t pitch, PixelFormat format = PixelFormat::argb);
 
 // Where the picture goes in a window: the largest whole factor that fits (at
 // least 1), centred, the rest of the window black bars. A window smaller than

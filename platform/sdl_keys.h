@@ -6,15 +6,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/key_tables.h"
 #include "platform/keyboard.h"
 
 namespace trevlo {
 
 namespace sdl_keys {
-struct KeyCode {
-    SDL_Keycode key;
-    std::uint8_t code;
-};
+using KeyCode = trevlo::KeyCode<SDL_Keycode>;
 
 constexpr KeyCode CHARACTERS[] = {
     {SDLK_BACKSPACE, ch::BACKSPACE}, {SDLK_TAB, ch::TAB},    {SDLK_RETURN, ch::ENTER},
@@ -45,10 +43,7 @@ constexpr KeyCode KEYPAD_MOVES[] = {
 
 template <std::size_t N>
 constexpr std::optional<std::uint8_t> find(const KeyCode (&table)[N], SDL_Keycode key) {
-    for (const KeyCode& entry : table) {
-        if (entry.key == key) return entry.code;
-    }
-    return std::nullopt;
+    return find_key_code(table, key);
 }
 } // namespace sdl_keys
 
@@ -61,7 +56,7 @@ inline std::optional<KeyText> key_from_sdl(SDL_Keycode key, std::uint16_t modifi
     const bool ctrl = (modifiers & KMOD_CTRL) != 0;
     const bool alt = (modifiers & KMOD_ALT) != 0;
     if (ctrl && !alt && key >= SDLK_a && key <= SDLK_z)
-        return KeyText::character(static_cast<char>(key - SDLK_a + 1));
+        return ctrl_letter_key(static_cast<int>(key - SDLK_a));
     if (auto c = sdl_keys::find(sdl_keys::CHARACTERS, key))
         return KeyText::character(static_cast<char>(*c));
     if (auto s = sdl_keys::find(sdl_keys::SCAN_CODES, key)) return KeyText::scan_code(*s);

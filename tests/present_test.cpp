@@ -106,5 +106,21 @@ TEST(Present, TheChangedPartIsReportedAndNothingWhenNothingChanged) {
     EXPECT_TRUE(update_picture(s, shown, out.data(), 1, SCREEN_WIDTH).empty());
 }
 
+// A web page's canvas holds each pixel as the bytes red, green, blue, alpha.
+TEST(Present, ACanvasGetsTheBytesRedGreenBlueAlpha) {
+    ScreenBuffer s, shown;
+    for (std::size_t i = 0; i < 16; ++i) s.pixels[i] = static_cast<std::uint8_t>(i);
+    std::vector<std::uint32_t> out(SCREEN_WIDTH * SCREEN_HEIGHT);
+    update_picture(s, shown, out.data(), 1, SCREEN_WIDTH, PixelFormat::rgba_bytes);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(out.data());
+    for (std::size_t i = 1; i < 16; ++i) {
+        EXPECT_EQ(bytes[4 * i], PALETTE[i].r) << i;
+        EXPECT_EQ(bytes[4 * i + 1], PALETTE[i].g) << i;
+        EXPECT_EQ(bytes[4 * i + 2], PALETTE[i].b) << i;
+        EXPECT_EQ(bytes[4 * i + 3], 0xFF) << i;
+    }
+    EXPECT_EQ(pixel_of_colour(PALETTE[6], PixelFormat::argb), argb_of(PALETTE[6]));
+}
+
 } // namespace
 } // namespace trevlo

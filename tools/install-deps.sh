@@ -1,29 +1,40 @@
 #!/bin/sh
-# Installs the Debian packages the game and its tests need, where missing.
-# Usage: tools/install-deps.sh [play|package|test]
+# Installs the Debian packages the game and its tests need, where missing, and the
+# npm packages of the browser test from their lock file (tests/web/package-lock.json).
+# Usage: tools/install-deps.sh [play|package|web|test]
 set -eu
+here=$(cd "$(dirname "$0")/.." && pwd)
+mode=${1:-test}
 
 # The game alone needs a compiler, CMake and SDL2; the replay beside it libpng.
-want="g++ cmake make libsdl2-dev"
-if [ "${1:-test}" != package ]; then
-    want="$want libpng-dev"
-fi
+native="g++ cmake make libsdl2-dev"
 # The Debian package (tools/package.sh): shlibdeps and the build flags come from
 # dpkg-dev; CPack finds the programs with file.
-if [ "${1:-test}" != play ]; then
-    want="$want dpkg-dev file"
-fi
-if [ "${1:-test}" = test ]; then
+package="dpkg-dev file"
+# The web build: emscripten (Debian's runs with the node that is there, Debian's or
+# another one, which is kept) and python3 to serve the page.
+web="cmake make emscripten python3"
+command -v node >/dev/null 2>&1 || web="$web nodejs"
+case $mode in
+play) want="$native libpng-dev" ;;
+package) want="$native $package" ;;
+web) want=$web ;;
+*)
+    want="$native libpng-dev $package $web"
     # Checking the package: lintian, the desktop entry and metainfo validators, gio to
     # start the game as a desktop menu does, and rsvg-convert for remaking the icons
     # (dist/icons/make-icons.sh).
     want="$want lintian desktop-file-utils appstream libglib2.0-bin librsvg2-bin"
-    want="$want libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils libxdamage1 python3"
+    want="$want libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils libxdamage1"
     # A small window manager, for the tests of the keyboard focus and of fullscreen.
     want="$want openbox"
     # libFuzzer and its sanitizer runtimes, for the fuzz targets.
     want="$want clang libclang-rt-14-dev"
-fi
+    # The browser test: Debian's Chromium, driven by playwright-core from npm.
+    want="$want chromium"
+    command -v npm >/dev/null 2>&1 || want="$want npm"
+    ;;
+esac
 
 missing=""
 for p in $want; do
@@ -31,7 +42,18 @@ for p in $want; do
         missing="$missing $p"
     fi
 done
-[ -z "$missing" ] && exit 0
+install_npm_packages() {
+    [ "$mode" = test ] || return 0
+    # Only what the lock file names, never a browser download.
+    if [ ! -d "$here/tests/web/node_modules/playwright-core" ]; then
+        (cd "$here/tests/web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
+    fi
+}
+
+if [ -z "$missing" ]; then
+    install_npm_packages
+    exit 0
+fi
 
 echo "Installing:$missing"
 if [ "$(id -u)" -eq 0 ]; then
@@ -46,3 +68,4 @@ export DEBIAN_FRONTEND=noninteractive
 $run apt-get update -q || true
 # shellcheck disable=SC2086
 $run apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=900 $missing
+install_npm_packages

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds everything and runs every test: unit tests on the headless host, the soak, the save
-# under faults and the end-to-end tests in a real window under Xvfb; then a minute of fuzzing
+# under faults and the end-to-end tests in a real window under Xvfb; then the web page in
+# headless Chromium and the WebAssembly replay against the native one; then a minute of fuzzing
 # the settings file; then the unit tests, the soak and the save under faults again under
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 set -eu
@@ -17,6 +18,15 @@ step "build and test"
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$here/build" -j"$jobs"
 (cd "$here/build" && ctest --output-on-failure -j"$jobs")
+
+# The game in a web browser: the page built with emscripten and its size; the replay built
+# to WebAssembly against the native one under node, byte for byte; the page played in
+# headless Chromium (first picture, pace, cost, the file in the browser's storage).
+step "build and test the web page"
+sh "$here/tools/build-web.sh"
+sh "$here/tests/web/size.sh" "$here/build-web/site"
+node "$here/tests/web/exactness.mjs" "$here/build-web" "$here/build"
+node "$here/tests/web/page_test.mjs" "$here/build-web/site" "$here/build"
 
 # The .deb built as a packager builds it (the game alone, from scratch), checked with
 # lintian and the desktop's validators, then installed, started as the desktop menu

@@ -4,6 +4,9 @@
 //   trevlo3-replay [--keys FILE] [--passes N] [--seed N | --random FILE] [--dir DIR]
 //                  [--clock S] [--png PASS:FILE]... [--state FILE]
 //   trevlo3-replay --play FILE --dir DIR [--passes N] [--png PASS:FILE]... [--state FILE]
+//
+// Built with TREVLO_REPLAY_NO_PNG (the WebAssembly replay, which has no libpng) it
+// writes no pictures and takes no --png.
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +36,9 @@ constexpr const char* USAGE =
     "  --random FILE   use these numbers in [0, 1), one a line, instead of the generator\n"
     "  --dir DIR       the run's current folder, where trevlo3.txt is read and written\n"
     "  --clock S       the clock's seconds since midnight at start-up (default 0)\n"
+#ifndef TREVLO_REPLAY_NO_PNG
     "  --png PASS:FILE the screen at that key poll as a 640x480 PNG (repeatable)\n"
+#endif
     "  --state FILE    the game state as one JSON object per key poll\n";
 
 int usage_error(const std::string& what) {
@@ -91,6 +96,7 @@ int main(int argc, char** argv) {
             clock_given = true;
             if (!parse_clock(value, options.clock))
                 return usage_error("--clock takes seconds since midnight, 0 up to 86400");
+#ifndef TREVLO_REPLAY_NO_PNG
         } else if (arg == "--png") {
             std::string_view v = value;
             std::size_t colon = v.find(':');
@@ -99,6 +105,7 @@ int main(int argc, char** argv) {
                 poll < 1 || colon + 1 == v.size())
                 return usage_error("--png takes PASS:FILE");
             options.pngs[poll].emplace_back(v.substr(colon + 1));
+#endif
         } else if (arg == "--play") {
             Recording recording;
             if (!trevlo::replay::read_recording(value, recording, error)) return usage_error(error);

@@ -16,7 +16,9 @@
 #include "platform/system.h"
 #include "platform/text.h"
 #include "shell/main.h"
+#ifndef TREVLO_REPLAY_NO_PNG
 #include "tools/replay/png_writer.h"
+#endif
 #include "tools/replay/recording_hosts.h"
 #include "tools/replay/state_trace.h"
 #include "world/running_screen.h"
@@ -115,8 +117,9 @@ ReplayResult run_replay(const ReplayOptions& options) {
     HeadlessHost host(options.clock);
     deliver_keys(host, options.keys);
     std::string line;
-    host.on_present = [&](const ScreenBuffer& s, std::int64_t poll) {
+    host.on_present = [&]([[maybe_unused]] const ScreenBuffer& s, std::int64_t poll) {
         if (options.passes && poll > *options.passes) throw PassesDone{};
+#ifndef TREVLO_REPLAY_NO_PNG
         auto wanted = options.pngs.find(poll);
         if (wanted != options.pngs.end()) {
             for (const std::string& file : wanted->second) {
@@ -124,6 +127,7 @@ ReplayResult run_replay(const ReplayOptions& options) {
                 if (!write_png(s, file, error)) throw OutputFailed{error};
             }
         }
+#endif
         if (state.is_open()) {
             line.clear();
             append_state_line(line, poll, running_screen_name());

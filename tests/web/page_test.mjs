@@ -1,0 +1,397 @@
+// The game's page in Debian's Chromium (headless), driven by playwright-core: the title
+// read from screenshots as palette indices, the menu, a few seconds of a game with its
+// pace (checked) and cost (printed), the quit and the file in the page's storage, an
+// options change seen again after a reload, and a page closed during a name entry.
+//
+//   node tests/web/page_test.mjs SITE_DIR BUILD_DIR
+//
+// SITE_DIR is the served folder (build-web/site); BUILD_DIR the native build, for
+// screen_text_check (the screenshot checker of the window tests), trevlo3-pace (the
+// pace on an exact clock) and trevlo3-replay (the file the native game saves).
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { extname, join, resolve } from 'node:path';
+import { chromium } from 'playwright-core';
+
+const [siteDir, buildDir] = process.argv.slice(2).map((p) => p && resolve(p));
+if (!siteDir || !buildDir) {
+  console.error('usage: node tests/web/page_test.mjs SITE_DIR BUILD_DIR');
+  process.exit(2);
+}
+const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+const WHITE = 15;
+const COVERED = 6; // tokens and bonuses drawn after a prompt may cover a few cells
+const TITLE = 'Trevlo 3: Vembrolaxis';
+const work = mkdtempSync(join(tmpdir(), 'trevlo3-web-'));
+const results = [];
+let failures = 0;
+
+// ---------------------------------------------------------------------------------------
+// The static folder on 127.0.0.1, as any web server would serve it; /blank.html is an
+// empty page of the same origin, to look at the storage while no game runs.
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+function serve() {
+  const server = createServer((request, response) => {
+    const path = new URL(request.url, 'http://x').pathname;
+    if (path === '/blank.html') {
+      response.writeHead(200, { 'Content-Type': 'text/html' });
+      response.end('<!doctype html><title>blank</title>');
+      return;
+    }
+    const file = path === '/' ? 'index.html' : path.slice(1);
+    if (file.includes('/') || file.includes('..')) {
+      response.writeHead(404).end();
+      return;
+    }
+    try {
+      const body = readFileSync(join(siteDir, file));
+      response.writeHead(200, { 'Content-Type': TYPES[extname(file)] || 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
+}
+
+// ---------------------------------------------------------------------------------------
+// Checks
+
+function check(ok, what) {
+  if (!ok) throw new Error(what);
+}
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// The page's screenshot as the window tests read theirs: the text cells at ROW, COLUMN
+// hold exactly the glyphs of TEXT in COLOUR. A few tries: rain may nick a cell.
+async function seesText(page, row, column, colour, text, allowed = 0, tries = 40) {
+  try {
+    await expectText(page, row, column, colour, text, allowed, tries);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+async function expectText(page, row, column, colour, text, allowed = 0, tries = 40) {
+  let out = '';
+  for (let i = 0; i < tries; ++i) {
+    const png = join(work, 'shot.png');
+    const ppm = join(work, 'shot.ppm');
+    await page.screenshot({ type: 'png', path: png });
+    execFileSync('convert', [png, ppm]);
+    try {
+      execFileSync(join(buildDir, 'screen_text_check'),
+                   [ppm, String(row), String(column), String(colour), text, String(allowed)]);
+      return;
+    } catch (e) {
+      out = String(e.stdout || '') + String(e.stderr || '');
+    }
+    await sleep(100);
+  }
+  writeFileSync(join(work, 'failed.png'), await page.screenshot({ type: 'png' }));
+  throw new Error(`expected "${text}" in colour ${colour} at row ${row}, column ${column}; ` +
+                  `not seen in ${tries} screenshots\n${out}`);
+}
+
+// A key acts in the pass after it arrives and shows in the pass after that.
+async function key(page, name) {
+  await page.keyboard.press(name);
+  await sleep(200);
+}
+
+async function typeText(page, text) {
+  await page.keyboard.type(text, { delay: 80 });
+  await sleep(200);
+}
+
+async function storedFile(page) {
+  return page.evaluate(() => localStorage.getItem('trevlo3.txt'));
+}
+
+async function expectEnded(page) {
+  for (let i = 0; i < 30; ++i) {
+    const text = await page.evaluate(() => document.body.innerText);
+    if (text.includes('The game has ended. Reload the page to play again.')) return;
+    await sleep(100);
+  }
+  throw new Error('the page does not say the game has ended');
+}
+
+// The main thread's time is the time its tasks took, which grows when other programs
+// take the machine's cores: like the window's CPU figures (tools/measure.sh) it is
+// printed against its target, and fails no test.
+function costTarget(cost, percent) {
+  return `below ${percent} %: ${cost < percent ? 'met' : 'MISSED'}`;
+}
+
+// Pictures put on the canvas since the last call, and the main thread's busy time, over
+// SECONDS: presents a second and the share of one core.
+async function measure(page, cdp, seconds) {
+  const busy = async () =>
+    (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  const presents = () => page.evaluate(() => window.trevlo3Presents);
+  const [p0, b0, t0] = [await presents(), await busy(), performance.now()];
+  await sleep(seconds * 1000);
+  const [p1, b1, t1] = [await presents(), await busy(), performance.now()];
+  const elapsed = (t1 - t0) / 1000;
+  return { rate: (p1 - p0) / elapsed, cost: ((b1 - b0) / elapsed) * 100 };
+}
+
+// Counts the pictures the game puts on the canvas (a changed part each) and notes the
+// first one's time since the page's navigation started; and whether the page let the
+// browser act on a key itself.
+function instrument() {
+  window.trevlo3Presents = 0;
+  window.trevlo3FirstPicture = null;
+  for (const context of [CanvasRenderingContext2D, window.OffscreenCanvasRenderingContext2D]) {
+    if (!context) continue;
+    const put = context.prototype.putImageData;
+    context.prototype.putImageData = function (...args) {
+      if (args.length === 7) {
+        if (window.trevlo3FirstPicture === null) window.trevlo3FirstPicture = performance.now();
+        ++window.trevlo3Presents;
+      }
+      return put.apply(this, args);
+    };
+  }
+  window.trevlo3KeysLeftToTheBrowser = [];
+  // Shift, Ctrl, Alt and Meta alone are no keys of the game.
+  const modifiers = ['Shift', 'Control', 'Alt', 'Meta', 'AltGraph'];
+  window.addEventListener('keydown', (event) => {
+    if (!event.defaultPrevented && !modifiers.includes(event.key))
+      window.trevlo3KeysLeftToTheBrowser.push(event.key);
+  });
+}
+
+// Errors the page reports: none may happen, the quick exit's end included.
+function watchErrors(page, errors) {
+  page.on('pageerror', (e) => errors.push(`uncaught: ${e.message}`));
+  page.on('console', (m) => {
+    if (m.type() === 'error' || m.type() === 'warning') errors.push(`console ${m.type()}: ${m.text()}`);
+  });
+}
+
+// ---------------------------------------------------------------------------------------
+// The native figures
+
+function nativePace() {
+  const out = execFileSync(join(buildDir, 'trevlo3-pace'), { cwd: work }).toString();
+  const figure = (name) => Number(new RegExp(`^${name} ([0-9.]+)$`, 'm').exec(out)[1]);
+  return { menu: figure('menu'), game: figure('game'), fullspeed: figure('fullspeed') };
+}
+
+// The file the native game saves from this one at a quick exit.
+function nativelySaved(file) {
+  const dir = mkdtempSync(join(work, 'native-'));
+  writeFileSync(join(dir, 'trevlo3.txt'), Buffer.from(file, 'latin1'));
+  writeFileSync(join(dir, 'keys'), '2 F12\n');
+  execFileSync(join(buildDir, 'trevlo3-replay'), ['--keys', join(dir, 'keys'), '--seed', '1', '--dir', dir]);
+  return readFileSync(join(dir, 'trevlo3.txt')).toString('latin1');
+}
+
+function table(name, scores, settings) {
+  return scores.map((s) => `${name.padEnd(16)}\r\n${s}\r\n`).join('') + settings + '\r\n';
+}
+const DEFAULT_SCORES = Array.from({ length: 16 }, (_, i) => 31 - i);
+
+// ---------------------------------------------------------------------------------------
+// Scenarios
+
+async function firstVisitAndReload(browser, base, pace) {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  await context.addInitScript(instrument);
+  const page = await context.newPage();
+  const errors = [];
+  watchErrors(page, errors);
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+
+  await page.goto(base);
+  await expectText(page, 9, 29, WHITE, TITLE);
+  await expectText(page, 11, 29, WHITE, '-> Play Game  ');
+  const first = await page.evaluate(() => window.trevlo3FirstPicture);
+  results.push(['first picture after the page load', `${first.toFixed(0)} ms`, 'below 500 ms']);
+  check(first < 500, `the first picture came ${first.toFixed(0)} ms after the page load`);
+  check(await page.evaluate(() => document.activeElement.id) === 'screen',
+        'the canvas does not have the focus');
+
+  const menu = await measure(page, cdp, 5);
+  results.push(['menu: passes a second', menu.rate.toFixed(1), `native ${pace.menu.toFixed(1)} ± 2`]);
+  results.push(['menu: main thread', `${menu.cost.toFixed(2)} % of a core`, costTarget(menu.cost, 3)]);
+  check(Math.abs(menu.rate - pace.menu) <= 2, `the menu passes ${menu.rate.toFixed(1)} times a second`);
+
+  await key(page, 'ArrowDown');
+  await expectText(page, 11, 29, WHITE, '-> High Scores');
+  await key(page, 'ArrowUp');
+  await expectText(page, 11, 29, WHITE, '-> Play Game  ');
+
+  // Alt+Enter: the picture fills the screen, and back.
+  await key(page, 'Alt+Enter');
+  check(await page.evaluate(() => document.fullscreenElement && document.fullscreenElement.id) === 'stage',
+        'Alt+Enter did not make the picture fullscreen');
+  await key(page, 'Alt+Enter');
+  check(await page.evaluate(() => document.fullscreenElement) === null, 'Alt+Enter did not leave fullscreen');
+  await expectText(page, 11, 29, WHITE, '-> Play Game  ');
+
+  await key(page, 'Enter');
+  await expectText(page, 10, 28, WHITE, '< Press [Space] to Start >', COVERED);
+  await key(page, 'Space');
+  await key(page, 'ArrowRight');
+  const game = await measure(page, cdp, 5);
+  results.push(['running game, default speed: presents a second', game.rate.toFixed(1), `native ${pace.game.toFixed(1)} ± 2`]);
+  results.push(['running game, default speed: main thread', `${game.cost.toFixed(2)} % of a core`,
+                costTarget(game.cost, 5)]);
+  check(Math.abs(game.rate - pace.game) <= 2, `the game presents ${game.rate.toFixed(1)} times a second`);
+  // Up: Full Speed, a picture every 1/60 s.
+  await key(page, 'ArrowUp');
+  const full = await measure(page, cdp, 5);
+  results.push(['running game, Full Speed: presents a second', full.rate.toFixed(1), `60 ± 2, native ${pace.fullspeed.toFixed(1)}`]);
+  results.push(['running game, Full Speed: main thread', `${full.cost.toFixed(2)} % of a core`,
+                costTarget(full.cost, 5)]);
+  check(Math.abs(full.rate - 60) <= 2 && Math.abs(full.rate - pace.fullspeed) <= 2,
+        `the game at Full Speed presents ${full.rate.toFixed(1)} times a second`);
+
+  // Esc pauses a moving ball and gives up a stopped one (after a landing it stands).
+  await key(page, 'Escape');
+  if (!(await seesText(page, 10, 35, WHITE, '< Game  Over >', COVERED, 8))) {
+    await expectText(page, 10, 26, WHITE, '< Press [Space]  to Continue >', COVERED);
+    await key(page, 'Escape');
+  }
+  await expectText(page, 10, 35, WHITE, '< Game  Over >', COVERED);
+  await key(page, 'Escape');
+  // A score above the sixteenth asks for a name first.
+  let entered = false;
+  for (let i = 0; i < 30 && !(await seesText(page, 9, 29, WHITE, TITLE, 0, 1)); ++i) {
+    if (!entered && (await seesText(page, 9, 29, WHITE, 'Trevlo 3: High Score!', 0, 1))) {
+      await typeText(page, 'W');
+      await key(page, 'Enter');
+      await key(page, 'Space');
+      entered = true;
+    }
+    await sleep(100);
+  }
+  await expectText(page, 9, 29, WHITE, TITLE);
+
+  // An options change, kept at the quit: Speed two steps slower than Full Speed.
+  await key(page, 'ArrowDown');
+  await key(page, 'ArrowDown');
+  await expectText(page, 11, 29, WHITE, '-> Options    ');
+  await key(page, 'Enter');
+  await expectText(page, 11, 29, WHITE, 'Speed: Full Speed');
+  await key(page, 'ArrowRight');
+  await key(page, 'ArrowRight');
+  await expectText(page, 11, 29, WHITE, 'Speed: -4000     ');
+  await key(page, 'Escape');
+  await expectText(page, 11, 29, WHITE, '-> Options    ');
+
+  const left = await page.evaluate(() => window.trevlo3KeysLeftToTheBrowser);
+  check(left.length === 0, `keys left to the browser: ${left.join(' ')}`);
+  await key(page, 'Escape');
+  await key(page, 'Escape');
+  await expectEnded(page);
+  const saved = await storedFile(page);
+  const expected = table("'Qorvu!!!", DEFAULT_SCORES, '0,-1,-1,4000,-1');
+  check(saved !== null && saved.length === 369, `the stored file is ${saved && saved.length} bytes, not 369`);
+  if (entered) // the name W and a score of two digits stand in the table
+    check(saved.endsWith('0,-1,-1,4000,-1\r\n') && saved.includes('W               \r\n'),
+          'the stored file is not the saved table and settings');
+  else
+    check(saved === expected, 'the stored file is not the saved table and settings');
+  results.push(['file in localStorage after Esc Esc', `${saved.length} bytes`, '369 bytes']);
+
+  // Coming back: the options screen shows the change of the first visit.
+  await page.reload();
+  await expectText(page, 9, 29, WHITE, TITLE);
+  // A bigger window: the picture at twice the size, centred; a click gives it the keys.
+  await page.setViewportSize({ width: 1400, height: 1000 });
+  await page.waitForFunction(() => document.getElementById('screen').clientWidth !== 640, null,
+                             { timeout: 2000 }).catch(() => {});
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return [r.left, r.top, r.width, r.height];
+  });
+  check(box.join() === '60,20,1280,960', `the picture lies at ${box.join()} in a page of 1400x1000`);
+  await expectText(page, 9, 29, WHITE, TITLE);
+  await page.evaluate(() => document.activeElement.blur());
+  await page.mouse.click(700, 500);
+  check(await page.evaluate(() => document.activeElement.id) === 'screen', 'a click does not give the canvas the focus');
+  await key(page, 'ArrowDown');
+  await key(page, 'ArrowDown');
+  await expectText(page, 11, 29, WHITE, '-> Options    ');
+  await key(page, 'Enter');
+  await expectText(page, 11, 29, WHITE, 'Speed: -4000     ');
+  await key(page, 'F12');
+  await expectEnded(page);
+  check(await storedFile(page) === saved, 'F12 on the options screen changed the stored file');
+  check(errors.length === 0, `the page reported errors:\n  ${errors.join('\n  ')}`);
+  await context.close();
+}
+
+async function closedDuringNameEntry(browser, base) {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  await context.addInitScript(instrument);
+  // Names not filled to 16 characters, as no save writes them: a saved table differs.
+  const low = Array(16).fill('Low\r\n-5\r\n').join('') + '0,-1,-1,2000,-1\r\n';
+  const setup = await context.newPage();
+  await setup.goto(base + 'blank.html');
+  await setup.evaluate((file) => localStorage.setItem('trevlo3.txt', file), low);
+
+  const page = await context.newPage();
+  const errors = [];
+  watchErrors(page, errors);
+  await page.goto(base);
+  await expectText(page, 11, 29, WHITE, '-> Play Game  ');
+  await key(page, 'Enter');
+  await expectText(page, 10, 28, WHITE, '< Press [Space] to Start >', COVERED);
+  await key(page, 'Escape'); // give up at once: 0 points, above the table's -5
+  await key(page, 'Escape');
+  await expectText(page, 9, 29, WHITE, 'Trevlo 3: High Score!');
+  await typeText(page, 'Web');
+  await expectText(page, 11, 29, WHITE, '-> Web ');
+  // Keys that would scroll or move the focus are the game's: the page stays put.
+  for (const k of ['Space', 'ArrowDown', 'PageDown', 'Tab', 'Backspace', 'F1', 'F5']) await page.keyboard.press(k);
+  await sleep(300);
+  const left = await page.evaluate(() => window.trevlo3KeysLeftToTheBrowser);
+  check(left.length === 0, `keys left to the browser: ${left.join(' ')}`);
+  check(await page.evaluate(() => document.activeElement.id) === 'screen', 'the canvas lost the focus');
+  await page.close(); // what closing the tab does
+
+  const saved = await storedFile(setup);
+  check(saved !== low, 'closing the page saved nothing');
+  check(saved === nativelySaved(low) && saved === table('Low', Array(16).fill(-5), '0,-1,-1,2000,-1'),
+        'the table stored after closing during the entry is not the one from before it');
+  check(errors.length === 0, `the page reported errors:\n  ${errors.join('\n  ')}`);
+  results.push(['closed during a name entry', 'table as before the entry', '']);
+  await context.close();
+}
+
+// ---------------------------------------------------------------------------------------
+
+const server = await serve();
+const base = `http://127.0.0.1:${server.address().port}/`;
+const args = ['--force-color-profile=srgb', '--hide-scrollbars'];
+if (process.getuid && process.getuid() === 0) args.push('--no-sandbox'); // Chromium's sandbox refuses root
+const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args });
+const pace = nativePace();
+for (const [name, scenario] of [
+  ['first visit, quit, reload', () => firstVisitAndReload(browser, base, pace)],
+  ['page closed during a name entry', () => closedDuringNameEntry(browser, base)],
+]) {
+  try {
+    await scenario();
+    console.log(`PASS [${name}]`);
+  } catch (e) {
+    ++failures;
+    console.log(`FAIL [${name}]: ${e.message}`);
+  }
+}
+await browser.close();
+server.close();
+for (const [what, value, target] of results) console.log(`  ${what}: ${value}${target ? ` (${target})` : ''}`);
+if (failures === 0) rmSync(work, { recursive: true, force: true });
+else console.log(`  screenshots and files kept in ${work}`);
+process.exit(failures === 0 ? 0 : 1);
