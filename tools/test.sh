@@ -35,31 +35,27 @@ step "build and check the Debian package"
 sh "$here/tools/package.sh"
 bash "$here/tests/package/package_test.sh" "$here"/build-package/trevlo3_*_amd64.deb "$here/build"
 
-# The fuzz target works in a folder of its own: every path it is given is absolute. New
-# inputs it finds go to build-fuzz/corpus, a finding to build-fuzz/crash-* and fails the run.
-step "fuzz the settings file for a minute"
+# The fuzz targets work in a folder of their own: every path they are given is absolute. New
+# inputs they find go to build-fuzz/corpus-NAME, a finding to build-fuzz/NAME-crash-* and
+# fails the run.
+# Usage: fuzz NAME SECONDS (the target NAME_fuzz, its seeds in fuzz/corpus/NAME)
+fuzz() {
+    mkdir -p "$here/build-fuzz/corpus-$1"
+    if ! "$here/build-fuzz/$1_fuzz" -max_total_time="$2" -rss_limit_mb=1024 -timeout=10 \
+        -artifact_prefix="$here/build-fuzz/$1-" "$here/build-fuzz/corpus-$1" \
+        "$here/fuzz/corpus/$1" >"$here/build-fuzz/$1-fuzz.log" 2>&1; then
+        tail -n 60 "$here/build-fuzz/$1-fuzz.log"
+        echo "$1_fuzz found a fault; its input is in $here/build-fuzz/" >&2
+        exit 1
+    fi
+    tail -n 2 "$here/build-fuzz/$1-fuzz.log"
+}
+
+step "fuzz the settings file for a minute and the recordings for 20 seconds"
 cmake -S "$here/fuzz" -B "$here/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$here/build-fuzz" -j"$jobs"
-mkdir -p "$here/build-fuzz/corpus"
-if ! "$here/build-fuzz/settings_fuzz" -max_total_time=60 -rss_limit_mb=1024 -timeout=10 \
-    -artifact_prefix="$here/build-fuzz/" "$here/build-fuzz/corpus" \
-    "$here/fuzz/corpus/settings" >"$here/build-fuzz/fuzz.log" 2>&1; then
-    tail -n 60 "$here/build-fuzz/fuzz.log"
-    echo "settings_fuzz found a fault; its input is in $here/build-fuzz/" >&2
-    exit 1
-fi
-tail -n 2 "$here/build-fuzz/fuzz.log"
-
-step "fuzz the recordings for 20 seconds"
-mkdir -p "$here/build-fuzz/corpus-recording"
-if ! "$here/build-fuzz/recording_fuzz" -max_total_time=20 -rss_limit_mb=1024 -timeout=10 \
-    -artifact_prefix="$here/build-fuzz/recording-" "$here/build-fuzz/corpus-recording" \
-    "$here/fuzz/corpus/recording" >"$here/build-fuzz/recording-fuzz.log" 2>&1; then
-    tail -n 60 "$here/build-fuzz/recording-fuzz.log"
-    echo "recording_fuzz found a fault; its input is in $here/build-fuzz/" >&2
-    exit 1
-fi
-tail -n 2 "$here/build-fuzz/recording-fuzz.log"
+fuzz settings 60
+fuzz recording 20
 
 # Asserts stay on here (no NDEBUG): the tables check their indexes. The e2e tests run on
 # the build above; here every report of a sanitizer ends the test that made it.
