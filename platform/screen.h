@@ -194,55 +194,26 @@ template <class Offset>
     std::uint8_t* const p = &buffer.pixels[y * SCREEN_WIDTH + x];
     const std::int16_t* const o = short_lines.offset[line].data();
     // One jump into the run of stores, no loop to leave.
+    // clang-format off
     switch (short_lines.count[line]) {
-    case 16:
-        p[o[15]] = ink;
-        [[fallthrough]];
-    case 15:
-        p[o[14]] = ink;
-        [[fallthrough]];
-    case 14:
-        p[o[13]] = ink;
-        [[fallthrough]];
-    case 13:
-        p[o[12]] = ink;
-        [[fallthrough]];
-    case 12:
-        p[o[11]] = ink;
-        [[fallthrough]];
-    case 11:
-        p[o[10]] = ink;
-        [[fallthrough]];
-    case 10:
-        p[o[9]] = ink;
-        [[fallthrough]];
-    case 9:
-        p[o[8]] = ink;
-        [[fallthrough]];
-    case 8:
-        p[o[7]] = ink;
-        [[fallthrough]];
-    case 7:
-        p[o[6]] = ink;
-        [[fallthrough]];
-    case 6:
-        p[o[5]] = ink;
-        [[fallthrough]];
-    case 5:
-        p[o[4]] = ink;
-        [[fallthrough]];
-    case 4:
-        p[o[3]] = ink;
-        [[fallthrough]];
-    case 3:
-        p[o[2]] = ink;
-        [[fallthrough]];
-    case 2:
-        p[o[1]] = ink;
-        [[fallthrough]];
-    default:
-        p[o[0]] = ink;
+    case 16: p[o[15]] = ink; [[fallthrough]];
+    case 15: p[o[14]] = ink; [[fallthrough]];
+    case 14: p[o[13]] = ink; [[fallthrough]];
+    case 13: p[o[12]] = ink; [[fallthrough]];
+    case 12: p[o[11]] = ink; [[fallthrough]];
+    case 11: p[o[10]] = ink; [[fallthrough]];
+    case 10: p[o[9]] = ink; [[fallthrough]];
+    case 9: p[o[8]] = ink; [[fallthrough]];
+    case 8: p[o[7]] = ink; [[fallthrough]];
+    case 7: p[o[6]] = ink; [[fallthrough]];
+    case 6: p[o[5]] = ink; [[fallthrough]];
+    case 5: p[o[4]] = ink; [[fallthrough]];
+    case 4: p[o[3]] = ink; [[fallthrough]];
+    case 3: p[o[2]] = ink; [[fallthrough]];
+    case 2: p[o[1]] = ink; [[fallthrough]];
+    default: p[o[0]] = ink;
     }
+    // clang-format on
 }
 
 // The outlines platform/screen.cpp remembers: each walked once, kept as the screen
