@@ -18,22 +18,32 @@ play_a_whole_game() {
     expect_text 10 28 $WHITE "< Press [Space] to Start >" $COVERED
     # Hold Left (the ball rests on the left edge and the creeping camera carries
     # it into the gaps), tap Right now and then, and continue after each landing.
-    # Such a game lasts one to three minutes, as its city and landings fall.
+    # Most such games lose their lives within two minutes, but a city with long
+    # rows of roofs can carry the ball for many more: after three minutes the
+    # game is given up (Esc pauses it, a second Esc gives up), which ends it too.
     xdotool keydown Left
-    local seconds=0 over=0
-    while [ "$seconds" -lt 420 ]; do
+    local started over=0 taps=0
+    started=$(date +%s)
+    while [ $(($(date +%s) - started)) -lt 180 ]; do
         if text_shown 10 35 $WHITE "< Game  Over >" $COVERED; then
             over=1
             break
         fi
         press space
-        [ $((seconds % 5)) -eq 4 ] && { xdotool keyup Left; press Right; xdotool keydown Left; }
+        taps=$((taps + 1))
+        [ $((taps % 5)) -eq 4 ] && { xdotool keyup Left; press Right; xdotool keydown Left; }
         sleep 1
-        seconds=$((seconds + 1))
     done
     xdotool keyup Left
-    [ "$over" -eq 1 ] || fail "the game was not over after $seconds s"
-    note "game over after about $seconds s"
+    if [ "$over" -eq 1 ]; then
+        note "game over after about $(($(date +%s) - started)) s"
+    else
+        note "still playing after 180 s: given up"
+        press Escape
+        sleep 0.5
+        press Escape
+        expect_text 10 35 $WHITE "< Game  Over >" $COVERED
+    fi
     press Escape
     # After the wait that ends a game (about a second, longer on a busy machine), a
     # score above the sixteenth asks for a name first; else the menu comes back.
