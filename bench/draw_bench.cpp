@@ -155,7 +155,7 @@ void snow_flake(int colour) {
 }
 
 void ring_fragment(int colour) {
-    draw_circle(at(321, 243), 2, colour);
+    draw_circle(hidden_at(321, 243), 2, colour);
 }
 
 // The face as the ball draws it (size 18, looking up): outline, eyes, pupils, nose
@@ -223,10 +223,12 @@ const RotorLayout ROTORS = [] {
     }
     return r;
 }();
+// The hubs are read once, as the game works them out once per helicopter.
 void helicopter_rotors(int colour) {
+    const GridPoint main_hub = hidden_grid(300, 194), tail_hub = hidden_grid(275, 197);
     for (std::size_t i = 0; i < ROTOR_ANGLES; ++i) {
-        if (ROTORS.upwards[i]) draw_line(hidden_grid(300, 194), ROTORS.main[i], colour);
-        draw_line(hidden_grid(275, 197), ROTORS.tail[i], colour);
+        if (ROTORS.upwards[i]) draw_line(main_hub, ROTORS.main[i], colour);
+        draw_line(tail_hub, ROTORS.tail[i], colour);
     }
 }
 

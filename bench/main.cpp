@@ -43,17 +43,11 @@ const Target TARGETS[] = {
     {TREVLO_SHAPE("rain_streak"), TIMES_FLOOR, "a rain streak", "x_floor"},
     {TREVLO_SHAPE("short_line_9px"), TIMES_FLOOR, "a slanted line of 9 pixels", "x_floor"},
     {TREVLO_SHAPE("snow_flake"), TIMES_FLOOR, "a snow flake", "x_floor"},
+    {TREVLO_SHAPE("ring_fragment"), TIMES_FLOOR, "a ring's fragment", "x_floor"},
+    {TREVLO_SHAPE("helicopter_nose"), TIMES_FLOOR, "a helicopter's nose", "x_floor"},
+    {TREVLO_SHAPE("helicopter_rotors"), TIMES_FLOOR, "a helicopter's rotors", "x_floor"},
 };
 
-// Shapes about three times their floor, too close to hold them to it: a call of an
-// outline or an arc costs a few nanoseconds before its first pixel, and the rotors'
-// thirteen short lines each cost some more than their few pixels take to store.
-// Their ratios are shown beside the targets, without a limit.
-const char* const REPORTED[] = {
-    TREVLO_SHAPE("ring_fragment"),
-    TREVLO_SHAPE("helicopter_nose"),
-    TREVLO_SHAPE("helicopter_rotors"),
-};
 #undef TREVLO_SHAPE
 
 // The median of several runs: one run slowed by a busy machine does not fail the
@@ -97,7 +91,6 @@ std::string filter_of_targets() {
         filter += name;
     };
     for (const Target& t : TARGETS) add(t.benchmark);
-    for (const char* name : REPORTED) add(name);
     return filter + ")$";
 }
 
@@ -111,24 +104,6 @@ bool measure_of(const Target& t, const Median& m, double& value) {
     if (c == m.counters.end()) return false;
     value = c->second;
     return true;
-}
-
-void print_reported(const MedianCollector& results) {
-    std::printf("\nShown without a target (median of the repetitions):\n");
-    for (const char* name : REPORTED) {
-        const auto median = results.medians_.find(name);
-        if (median == results.medians_.end()) {
-            std::printf("      %-40s not measured\n", name);
-            continue;
-        }
-        const auto& c = median->second.counters;
-        auto counter = [&c](const char* key) {
-            const auto found = c.find(key);
-            return found == c.end() ? 0.0 : found->second;
-        };
-        std::printf("      %-40s %6.1f ns, floor %5.1f ns: %4.1f times the floor\n", name,
-                    counter("shape_ns"), counter("floor_ns"), counter("x_floor"));
-    }
 }
 
 // Prints each target with its median; false if one was missed or did not run.
@@ -209,7 +184,6 @@ int main(int argc, char** argv) {
         MedianCollector results(options);
         benchmark::RunSpecifiedBenchmarks(&results);
         passed = check ? targets_met(results) : results.errors_.empty();
-        if (check) print_reported(results);
     }
     benchmark::Shutdown();
     return passed ? 0 : 1;

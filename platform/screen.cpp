@@ -19,6 +19,9 @@
 namespace trevlo {
 
 ScreenBuffer raster::buffer;
+std::array<raster::Stencil, raster::STENCIL_SLOTS> raster::stencils;
+std::array<std::uint8_t, raster::STENCIL_RADII * raster::STENCIL_RADII> raster::stencil_slot;
+std::array<raster::RememberedArc, raster::ARC_SLOTS> raster::arcs;
 Cursor raster::cursor{SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2};
 
 const std::array<Rgb, 16> PALETTE = {{
@@ -333,9 +336,7 @@ constexpr ShortLines work_out_short_lines() {
                 offset[static_cast<std::size_t>(k)] =
                     static_cast<std::int16_t>(y * SCREEN_WIDTH + x);
             }
-            for (Coord k = w.run + 1; k <= SHORT_REACH; ++k)
-                offset[static_cast<std::size_t>(k)] = offset[static_cast<std::size_t>(w.run)];
-            lines.fours[line] = static_cast<std::uint8_t>((w.run + 1 + 3) / 4);
+            lines.count[line] = static_cast<std::uint8_t>(w.run + 1);
         }
     return lines;
 }
@@ -541,10 +542,10 @@ ArcPlan plan_arc(Radii r, float start, float stop) {
 // them, and an arc by storing a run of them. An arc's plan (its run and end points,
 // which take cosines and a search) is remembered the same way. Outlines too large to
 // remember, and those the screen's edge cuts, are walked each time.
-constexpr std::size_t STENCIL_PIXELS = 512; // 4 (rx + ry + 1) at most: radii up to 63 by 63
-constexpr Coord STENCIL_RADII = 128;        // rx + ry below 128, so each below 128
-constexpr std::size_t STENCIL_SLOTS = 64;
-constexpr std::size_t ARC_SLOTS = 64; // the hash below gives 6 bits
+constexpr std::size_t STENCIL_PIXELS = raster::STENCIL_PIXELS;
+constexpr Coord STENCIL_RADII = raster::STENCIL_RADII;
+constexpr std::size_t STENCIL_SLOTS = raster::STENCIL_SLOTS;
+constexpr std::size_t ARC_SLOTS = raster::ARC_SLOTS;
 
 // A list of count offsets, at least one, made a whole number of fours by repeating
 // its last offset: a pixel stored twice in the same colour is as if stored once.
@@ -553,34 +554,15 @@ Coord padded_to_fours(std::int32_t* offset, Coord count) {
     return count / 4;
 }
 
-// Zero as a whole means empty: per_quarter is at least 1 once filled. So the
-// tables take no room in the program file and memory only where they are used.
-struct Stencil {
-    Coord rx, ry, per_quarter;
-    std::array<std::int32_t, STENCIL_PIXELS> offset; // in outline order, for arcs
-    // Each pixel once, for whole outlines: the order lists the axis pixels twice.
-    // In fours, as raster::store_fours takes them; the axis pixels leave room for the last.
-    Coord each_fours;
-    std::array<std::int32_t, STENCIL_PIXELS> each;
-    Coord length() const { return 4 * per_quarter; }
-};
-std::array<Stencil, STENCIL_SLOTS> stencils;
-// Which slot holds the stencil of rx by ry, plus 1; 0 when none does. Slots are
-// taken in turn, so up to 64 outlines stay remembered whatever their radii.
-std::array<std::uint8_t, STENCIL_RADII * STENCIL_RADII> stencil_slot;
+using raster::RememberedArc;
+using raster::Stencil;
+auto& stencils = raster::stencils;
+// Slots are taken in turn, so up to 64 outlines stay remembered whatever their radii.
+auto& stencil_slot = raster::stencil_slot;
 std::size_t next_stencil_slot = 0;
 
-// An arc's plan, and for one wholly on the screen its pixels as offsets from the
-// centre, each once: the run of the outline and the two end points.
-struct RememberedArc {
-    std::uint64_t radii;  // radii_index + 1; 0 for an empty slot
-    std::uint64_t angles; // the start's bits and the stop's, as given
-    ArcPlan plan;
-    Coord fours;
-    // In fours, as raster::store_fours takes them.
-    std::array<std::int32_t, STENCIL_PIXELS + 4> offset;
-};
-std::array<RememberedArc, ARC_SLOTS> arcs;
+// The plan of the arc remembered in the same slot of raster::arcs.
+std::array<ArcPlan, ARC_SLOTS> arc_plans;
 
 TREVLO_INLINE bool fits_stencil(Radii r) {
     return 4 * (r.x + r.y + 1) <= static_cast<Coord>(STENCIL_PIXELS);
@@ -626,14 +608,14 @@ TREVLO_INLINE const Stencil& stencil_of(Radii r) {
 
 // Outline positions first .. first + run, counted round the outline, and the end
 // points: the arc's pixels, each once.
-[[gnu::noinline]] void fill_arc(RememberedArc& a, Radii r, float start, float stop) {
-    a.plan = plan_arc(r, start, stop);
+[[gnu::noinline]] void fill_arc(RememberedArc& a, ArcPlan& plan, Radii r, float start, float stop) {
+    plan = plan_arc(r, start, stop);
     const Stencil& s = stencil_of(r);
     Coord count = 0;
-    for (Coord k = a.plan.first; k <= a.plan.first + a.plan.run; ++k)
+    for (Coord k = plan.first; k <= plan.first + plan.run; ++k)
         a.offset[static_cast<std::size_t>(count++)] =
             s.offset[static_cast<std::size_t>(k % s.length())];
-    for (const Pixel end : {a.plan.start_end, a.plan.stop_end})
+    for (const Pixel end : {plan.start_end, plan.stop_end})
         a.offset[static_cast<std::size_t>(count++)] =
             static_cast<std::int32_t>(end.y * SCREEN_WIDTH + end.x);
     const auto first = a.offset.begin(), last = a.offset.begin() + count;
@@ -641,19 +623,18 @@ TREVLO_INLINE const Stencil& stencil_of(Radii r) {
     a.fours = padded_to_fours(a.offset.data(), std::unique(first, last) - first);
 }
 
-// For radii that fit a stencil.
-const RememberedArc& remembered_arc(Radii r, float start, float stop) {
+// For radii that fit a stencil: the slot of raster::arcs and arc_plans.
+std::size_t remembered_arc(Radii r, float start, float stop) {
     const std::uint64_t radii = radii_index(r) + 1;
-    const std::uint64_t angles = std::uint64_t{std::bit_cast<std::uint32_t>(start)} << 32 |
-                                 std::bit_cast<std::uint32_t>(stop);
-    // A multiplicative hash: the game's arcs share radii and angles.
-    RememberedArc& a = arcs[((angles ^ radii << 40) * 0x9E3779B97F4A7C15ull) >> 58];
+    const std::uint64_t angles = raster::arc_angles(start, stop);
+    const std::size_t slot = raster::arc_slot(radii, angles);
+    RememberedArc& a = raster::arcs[slot];
     if (a.radii != radii || a.angles != angles) {
         a.radii = radii;
         a.angles = angles;
-        fill_arc(a, r, start, stop);
+        fill_arc(a, arc_plans[slot], r, start, stop);
     }
-    return a;
+    return slot;
 }
 
 // The outline pixel by pixel, each looked at: for outlines the edge cuts or too
@@ -738,7 +719,7 @@ TREVLO_INLINE void draw_outline(Pixel c, Radii r, int colour) {
 }
 } // namespace
 
-void draw_circle(Point centre, float radius, int colour) {
+void raster::draw_circle_elsewhere(Point centre, float radius, int colour) {
     const Pixel c = resolve(centre, cursor_pixel());
     const Coord r = rounded(radius);
     draw_outline(c, {r, r}, colour);
@@ -748,15 +729,17 @@ void draw_ellipse(Point centre, float radius, int colour, float aspect) {
     draw_outline(resolve(centre, cursor_pixel()), ellipse_radii(radius, aspect), colour);
 }
 
-void draw_arc(Point centre, float radius, int colour, float start, float stop, float aspect) {
+void raster::draw_arc_elsewhere(Point centre, float radius, int colour, float start, float stop,
+                                float aspect) {
     const Pixel c = resolve(centre, cursor_pixel());
     move_cursor(c);
     const Radii r = ellipse_radii(radius, aspect);
     if (!r.drawable() || outline_misses_screen(c, r)) return;
     const std::uint8_t ink = colour_index(colour);
     if (fits_stencil(r)) {
-        const RememberedArc& a = remembered_arc(r, start, stop);
-        if (!outline_within_screen(c, r)) return walk_arc(c, r, a.plan, ink);
+        const std::size_t slot = remembered_arc(r, start, stop);
+        if (!outline_within_screen(c, r)) return walk_arc(c, r, arc_plans[slot], ink);
+        const RememberedArc& a = raster::arcs[slot];
         raster::store_fours(pixel_at(c.x, c.y), a.offset.data(), static_cast<std::size_t>(a.fours),
                             ink);
         return;

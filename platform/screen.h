@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <cstddef>
 #include <cstdint>
@@ -42,8 +43,12 @@ struct Point {
     float x = 0, y = 0;
     bool relative = false;
 };
-inline Point at(float x, float y) { return {x, y, false}; }
-inline Point step(float dx, float dy) { return {dx, dy, true}; }
+inline Point at(float x, float y) {
+    return {x, y, false};
+}
+inline Point step(float dx, float dy) {
+    return {dx, dy, true};
+}
 
 // A point given in whole numbers on the pixel grid, as the weather and the
 // helicopters have them: drawn from it, a line skips rounding. A line from grid(x, y)
@@ -75,8 +80,9 @@ inline void draw_line(GridPoint from, Point to, int colour);
 // The outline of the rectangle with these opposite corners, in either order.
 void draw_box(Point corner1, Point corner2, int colour);
 
-// Circle outline around centre.
-void draw_circle(Point centre, float radius, int colour);
+// Circle outline around centre. Like pixels and short lines, the small outlines
+// and arcs the game draws over and over are stored where they are drawn, below.
+inline void draw_circle(Point centre, float radius, int colour);
 
 // Ellipse outline. Aspect is y-radius over x-radius: below 1 the radius is the
 // x-radius, above 1 it is the y-radius.
@@ -84,8 +90,8 @@ void draw_ellipse(Point centre, float radius, int colour, float aspect);
 
 // Arc of the ellipse running counterclockwise on the screen from start to stop;
 // angles in radians from 3 o'clock, 1.570795 being 12 o'clock.
-void draw_arc(Point centre, float radius, int colour, float start, float stop,
-              float aspect = 1.0f);
+inline void draw_arc(Point centre, float radius, int colour, float start, float stop,
+                     float aspect = 1.0f);
 
 // The graphics cursor: the last point a drawing operation used.
 struct Cursor {
@@ -152,15 +158,15 @@ extern Cursor cursor;
 }
 
 // The pixels of every line of up to SHORT_REACH steps either way, as offsets from
-// its first point, worked out once in platform/screen.cpp. They are stored four at a
-// time: the last pixel repeats to fill the last four, and storing a pixel twice in
-// the same colour changes nothing.
+// its first point, worked out once in platform/screen.cpp, and how many there are.
+// Each is stored by itself, none twice: a short line's cost is its stores, the
+// pixels of a rotor's spoke being five to fifteen.
 constexpr int SHORT_REACH = 15;
 constexpr int SHORT_SPAN = 2 * SHORT_REACH + 1;
 constexpr std::size_t SHORT_LINES = SHORT_SPAN * SHORT_SPAN;
 // A line's offsets fill 32 bytes, in one cache line.
 struct ShortLines {
-    std::array<std::uint8_t, SHORT_LINES> fours;
+    std::array<std::uint8_t, SHORT_LINES> count; // 1 to SHORT_REACH + 1
     alignas(32) std::array<std::array<std::int16_t, SHORT_REACH + 1>, SHORT_LINES> offset;
 };
 extern const ShortLines short_lines;
@@ -185,14 +191,98 @@ template <class Offset>
                                                     std::uint64_t dx, std::uint64_t dy,
                                                     std::uint8_t ink) {
     const std::size_t line = (dy + SHORT_REACH) * SHORT_SPAN + dx + SHORT_REACH;
-    store_fours(&buffer.pixels[y * SCREEN_WIDTH + x], short_lines.offset[line].data(),
-                short_lines.fours[line], ink);
+    std::uint8_t* const p = &buffer.pixels[y * SCREEN_WIDTH + x];
+    const std::int16_t* const o = short_lines.offset[line].data();
+    // One jump into the run of stores, no loop to leave.
+    // clang-format off
+    switch (short_lines.count[line]) {
+    case 16: p[o[15]] = ink; [[fallthrough]];
+    case 15: p[o[14]] = ink; [[fallthrough]];
+    case 14: p[o[13]] = ink; [[fallthrough]];
+    case 13: p[o[12]] = ink; [[fallthrough]];
+    case 12: p[o[11]] = ink; [[fallthrough]];
+    case 11: p[o[10]] = ink; [[fallthrough]];
+    case 10: p[o[9]] = ink; [[fallthrough]];
+    case 9: p[o[8]] = ink; [[fallthrough]];
+    case 8: p[o[7]] = ink; [[fallthrough]];
+    case 7: p[o[6]] = ink; [[fallthrough]];
+    case 6: p[o[5]] = ink; [[fallthrough]];
+    case 5: p[o[4]] = ink; [[fallthrough]];
+    case 4: p[o[3]] = ink; [[fallthrough]];
+    case 3: p[o[2]] = ink; [[fallthrough]];
+    case 2: p[o[1]] = ink; [[fallthrough]];
+    default: p[o[0]] = ink;
+    }
+    // clang-format on
+}
+
+// The outlines platform/screen.cpp remembers: each walked once, kept as the screen
+// offsets of its pixels from the centre. Zero as a whole means empty: per_quarter is
+// at least 1 once filled, so the tables take memory only where they are used.
+constexpr std::size_t STENCIL_PIXELS = 512; // 4 (rx + ry + 1) at most: radii up to 63 by 63
+constexpr std::int64_t STENCIL_RADII = 128; // rx + ry below 128, so each below 128
+constexpr std::size_t STENCIL_SLOTS = 64;
+constexpr std::size_t ARC_SLOTS = 64; // arc_slot() gives 6 bits
+// A circle of radius up to this is remembered.
+constexpr std::uint64_t REMEMBERED_RADIUS = 63;
+
+struct Stencil {
+    std::int64_t rx, ry, per_quarter;
+    std::array<std::int32_t, STENCIL_PIXELS> offset; // in outline order, for arcs
+    // Each pixel once, for whole outlines: the order lists the axis pixels twice.
+    // In fours, as store_fours takes them; the axis pixels leave room for the last.
+    std::int64_t each_fours;
+    std::array<std::int32_t, STENCIL_PIXELS> each;
+    std::int64_t length() const { return 4 * per_quarter; }
+};
+extern std::array<Stencil, STENCIL_SLOTS> stencils;
+// Which slot holds the stencil of rx by ry (at rx * STENCIL_RADII + ry), plus 1; 0
+// when none does.
+extern std::array<std::uint8_t, STENCIL_RADII * STENCIL_RADII> stencil_slot;
+
+// An arc remembered with its radii and angles, and for one wholly on the screen its
+// pixels as offsets from the centre, each once: the run of the outline and the two
+// end points. (Its plan, for arcs the edge cuts, is kept beside it in screen.cpp.)
+struct RememberedArc {
+    std::uint64_t radii;  // rx * STENCIL_RADII + ry + 1; 0 for an empty slot
+    std::uint64_t angles; // the start's bits and the stop's, as given
+    std::int64_t fours;
+    // In fours, as store_fours takes them.
+    std::array<std::int32_t, STENCIL_PIXELS + 4> offset;
+};
+extern std::array<RememberedArc, ARC_SLOTS> arcs;
+
+[[gnu::always_inline]] inline std::uint64_t arc_angles(float start, float stop) {
+    return std::uint64_t{std::bit_cast<std::uint32_t>(start)} << 32 |
+           std::bit_cast<std::uint32_t>(stop);
+}
+
+// A multiplicative hash: the game's arcs share radii and angles.
+[[gnu::always_inline]] inline std::size_t arc_slot(std::uint64_t radii, std::uint64_t angles) {
+    return static_cast<std::size_t>(((angles ^ radii << 40) * 0x9E3779B97F4A7C15ull) >> 58);
+}
+
+// An outline of radii up to REMEMBERED_RADIUS around (x, y) wholly on the screen,
+// in the unsigned arithmetic of coordinate().
+[[gnu::always_inline]] inline bool outline_within(std::uint64_t x, std::uint64_t y,
+                                                  std::uint64_t r) {
+    return (x - r < SCREEN_WIDTH - 2 * r) & (y - r < SCREEN_HEIGHT - 2 * r);
+}
+
+// The cursor to a point on the screen, in one store.
+[[gnu::always_inline]] inline void move_cursor_to(std::uint64_t x, std::uint64_t y) {
+    static_assert(sizeof(Cursor) == sizeof(std::uint64_t));
+    cursor = std::bit_cast<Cursor>(x | y << 32);
 }
 
 // Everything else: points far off, pixels off the screen, longer lines and lines
-// the edge cuts. These resolve the points again, the cursor being untouched.
+// the edge cuts, outlines and arcs not remembered, cut by the edge or too large.
+// These resolve the points again, the cursor being untouched.
 void draw_pixel_elsewhere(Point p, int colour);
 void draw_line_elsewhere(Point from, Point to, int colour);
+void draw_circle_elsewhere(Point centre, float radius, int colour);
+void draw_arc_elsewhere(Point centre, float radius, int colour, float start, float stop,
+                        float aspect);
 
 } // namespace raster
 
@@ -204,7 +294,7 @@ inline void draw_pixel(Point p, int colour) {
     if (!on_screen(x, y)) [[unlikely]]
         return draw_pixel_elsewhere(p, colour);
     buffer.pixels[y * SCREEN_WIDTH + x] = static_cast<std::uint8_t>(colour & 15);
-    cursor = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
+    move_cursor_to(x, y);
 }
 
 namespace raster {
@@ -220,7 +310,7 @@ template <class Elsewhere>
     if (!short_on_screen) [[unlikely]]
         return elsewhere();
     store_short_line(x, y, dx, dy, static_cast<std::uint8_t>(colour & 15));
-    cursor = {static_cast<std::int32_t>(to_x), static_cast<std::int32_t>(to_y)};
+    move_cursor_to(to_x, to_y);
 }
 
 } // namespace raster
@@ -244,6 +334,43 @@ inline void draw_line(GridPoint from, Point to, int colour) {
     const std::uint64_t x = coordinate(from.x), y = coordinate(from.y);
     draw_line_between(x, y, coordinate(to.x, to.relative, x), coordinate(to.y, to.relative, y),
                       colour, [&] { draw_line_elsewhere(at(from), to, colour); });
+}
+
+// A remembered circle wholly on the screen is stored here; the first of its radius
+// is walked and remembered elsewhere.
+inline void draw_circle(Point centre, float radius, int colour) {
+    using namespace raster;
+    const std::uint64_t x = coordinate(centre.x, centre.relative, coordinate(cursor.x));
+    const std::uint64_t y = coordinate(centre.y, centre.relative, coordinate(cursor.y));
+    const std::uint64_t r = whole_or_far(radius);
+    const bool small_on_screen = (r <= REMEMBERED_RADIUS) & outline_within(x, y, r);
+    if (!small_on_screen) [[unlikely]]
+        return draw_circle_elsewhere(centre, radius, colour);
+    const std::size_t slot = stencil_slot[r * STENCIL_RADII + r];
+    if (slot == 0) [[unlikely]]
+        return draw_circle_elsewhere(centre, radius, colour);
+    const Stencil& s = stencils[slot - 1];
+    store_fours(&buffer.pixels[y * SCREEN_WIDTH + x], s.each.data(),
+                static_cast<std::size_t>(s.each_fours), static_cast<std::uint8_t>(colour & 15));
+    move_cursor_to(x, y);
+}
+
+// The same for a circular arc remembered with these very angles.
+inline void draw_arc(Point centre, float radius, int colour, float start, float stop,
+                     float aspect) {
+    using namespace raster;
+    const std::uint64_t x = coordinate(centre.x, centre.relative, coordinate(cursor.x));
+    const std::uint64_t y = coordinate(centre.y, centre.relative, coordinate(cursor.y));
+    const std::uint64_t r = whole_or_far(radius);
+    const std::uint64_t radii = r * STENCIL_RADII + r + 1, angles = arc_angles(start, stop);
+    const RememberedArc& a = arcs[arc_slot(radii, angles)];
+    const bool remembered = (aspect == 1.0f) & (r <= REMEMBERED_RADIUS) & outline_within(x, y, r) &
+                            (a.radii == radii) & (a.angles == angles);
+    if (!remembered) [[unlikely]]
+        return draw_arc_elsewhere(centre, radius, colour, start, stop, aspect);
+    store_fours(&buffer.pixels[y * SCREEN_WIDTH + x], a.offset.data(),
+                static_cast<std::size_t>(a.fours), static_cast<std::uint8_t>(colour & 15));
+    move_cursor_to(x, y);
 }
 
 } // namespace trevlo
