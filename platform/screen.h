@@ -305,8 +305,11 @@ template <class Elsewhere>
                                                      std::uint64_t to_x, std::uint64_t to_y,
                                                      int colour, Elsewhere elsewhere) {
     const std::uint64_t dx = to_x - x, dy = to_y - y;
-    const bool short_on_screen = on_screen(x, y) & on_screen(to_x, to_y) &
-                                 (dx + SHORT_REACH < SHORT_SPAN) & (dy + SHORT_REACH < SHORT_SPAN);
+    // The four tests and-ed as numbers, so there is one branch, not four.
+    const unsigned short_on_screen = static_cast<unsigned>(on_screen(x, y)) &
+                                     static_cast<unsigned>(on_screen(to_x, to_y)) &
+                                     static_cast<unsigned>(dx + SHORT_REACH < SHORT_SPAN) &
+                                     static_cast<unsigned>(dy + SHORT_REACH < SHORT_SPAN);
     if (!short_on_screen) [[unlikely]]
         return elsewhere();
     store_short_line(x, y, dx, dy, static_cast<std::uint8_t>(colour & 15));
