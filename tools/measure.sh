@@ -269,7 +269,10 @@ class Game:
             with open(os.path.join(self.folder, "trevlo3.txt"), "w", newline="") as f:
                 f.write("\r\n".join(lines) + "\r\n")
         self.log = os.path.join(self.folder, "pace.log")
-        env = dict(screen.env(), TREVLO3_PACE_LOG=self.log)
+        # A window.conf of each start's own: a size remembered from another run (or
+        # the other X server) would change the scale measured.
+        env = dict(screen.env(), TREVLO3_PACE_LOG=self.log,
+                   XDG_CONFIG_HOME=os.path.join(self.folder, "config"))
         self.started = time.monotonic()
         with open(os.path.join(work, "game.stderr"), "ab") as errors:
             self.process = subprocess.Popen([game], cwd=self.folder, env=env,
