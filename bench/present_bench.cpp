@@ -2,13 +2,21 @@
 // take under 0.5 ms) and, as a window does frame by frame, only where they changed.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/busy_scene.h"
 #include "frame/frame.h"
+#include "platform/headless_host.h"
 #include "platform/present.h"
 #include "platform/screen.h"
+#include "platform/system.h"
+#include "shell/main.h"
 
 namespace trevlo::bench {
 namespace {
@@ -26,6 +34,34 @@ TwoFrames busy_frames() {
     *f.first = screen();
     CALCANDDISPLAY();
     *f.second = screen();
+    return f;
+}
+
+// Two pictures of the main menu one pass apart, from the whole program run headless in
+// a folder of its own (it writes its settings file there): only the rain moves.
+TwoFrames menu_frames() {
+    TwoFrames f;
+    namespace fs = std::filesystem;
+    std::string folder = (fs::temp_directory_path() / "trevlo3-bench-XXXXXX").string();
+    if (::mkdtemp(folder.data()) == nullptr) return f;
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    constexpr std::int64_t POLL = 60;
+    HeadlessHost host(1000.0);
+    host.on_present = [&f](const ScreenBuffer& picture, std::int64_t poll) {
+        if (poll == POLL) *f.first = picture;
+        if (poll == POLL + 1) *f.second = picture;
+    };
+    host.quick_exit_before_poll(POLL + 2);
+    install_host(&host);
+    reset_program();
+    try {
+        run_program();
+    } catch (const ProgramEnded&) {
+    }
+    install_host(nullptr);
+    fs::current_path(before);
+    fs::remove_all(folder);
     return f;
 }
 
@@ -57,10 +93,9 @@ BENCHMARK(BM_DrawPictureScale2)->Unit(benchmark::kMicrosecond);
 // picture of one frame into the other's, writing only the runs that differ. The
 // cost per changed screen pixel (s_per_changed_px) should not grow with the scale
 // by more than the window pixels each one becomes.
-void BM_UpdatePictureBusyFrame(benchmark::State& state) {
+void update_frame_to_frame(benchmark::State& state, const TwoFrames& frames) {
     const int scale = static_cast<int>(state.range(0));
     const std::ptrdiff_t pitch = std::ptrdiff_t{SCREEN_WIDTH} * scale;
-    TwoFrames frames = busy_frames();
     auto shown = std::make_unique<ScreenBuffer>(*frames.first);
     std::vector<std::uint32_t> out(static_cast<std::size_t>(PIXELS) * scale * scale);
     draw_picture(*shown, out.data(), scale, pitch);
@@ -90,7 +125,17 @@ void BM_UpdatePictureBusyFrame(benchmark::State& state) {
         static_cast<double>(changed) * scale * scale,
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+void BM_UpdatePictureBusyFrame(benchmark::State& state) {
+    update_frame_to_frame(state, busy_frames());
+}
 BENCHMARK(BM_UpdatePictureBusyFrame)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+// A pass of the main menu: the rain's drops, scattered over the whole picture.
+void BM_UpdatePictureMenuPass(benchmark::State& state) {
+    update_frame_to_frame(state, menu_frames());
+}
+BENCHMARK(BM_UpdatePictureMenuPass)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // Nothing changed: only the comparison.
 void BM_UpdatePictureUnchanged(benchmark::State& state) {

@@ -7,6 +7,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace trevlo {
 
 namespace {
@@ -155,6 +159,28 @@ void draw_rows(const Colours& c, const ScreenBuffer& screen, std::uint32_t* out,
     }
 }
 
+// Whether 64 pixels are the same in both pictures: eight words compared at once, which
+// the compiler does in a few vector instructions. Most of a row is unchanged, even where
+// a drop of rain crosses it.
+constexpr int CHUNK = 8 * RUN;
+static_assert(SCREEN_WIDTH % CHUNK == 0);
+
+bool same_chunk(const std::uint8_t* now, const std::uint8_t* was) {
+#if defined(__SSE2__)
+    __m128i same = _mm_set1_epi8(-1);
+    for (int k = 0; k < CHUNK; k += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(now + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(was + k));
+        same = _mm_and_si128(same, _mm_cmpeq_epi8(a, b));
+    }
+    return _mm_movemask_epi8(same) == 0xFFFF;
+#else
+    std::uint64_t differs = 0;
+    for (int k = 0; k < CHUNK; k += RUN) differs |= run_at(now + k) ^ run_at(was + k);
+    return differs == 0;
+#endif
+}
+
 template <int S>
 PictureRect update_rows(const Colours& c, const ScreenBuffer& screen, ScreenBuffer& shown,
                         std::uint32_t* out, int scale, std::ptrdiff_t pitch) {
@@ -162,20 +188,23 @@ PictureRect update_rows(const Colours& c, const ScreenBuffer& screen, ScreenBuff
     for (int y = 0; y < SCREEN_HEIGHT; ++y) {
         const std::uint8_t* now = screen_row(screen, y);
         std::uint8_t* was = &shown.pixels[static_cast<std::size_t>(y) * SCREEN_WIDTH];
-        if (std::memcmp(now, was, SCREEN_WIDTH) == 0) continue;
         std::uint32_t* out_row = row_of(out, y, scale, pitch);
         int first_changed = SCREEN_WIDTH, last_changed = -1;
-        for (int x = 0; x < SCREEN_WIDTH; x += RUN) {
-            const std::uint64_t run = run_at(now + x);
-            if (run == run_at(was + x)) continue;
-            std::memcpy(was + x, &run, RUN);
-            // Lines and outlines change a few pixels here and there, so most changed
-            // runs stand alone: each is written on its own, all its rows of blocks.
-            write_eight_blocks<S, Rows::all>(c, now + x, out_row + std::ptrdiff_t{x} * scale, scale,
-                                             pitch);
-            first_changed = std::min(first_changed, x);
-            last_changed = x + RUN - 1;
+        for (int chunk = 0; chunk < SCREEN_WIDTH; chunk += CHUNK) {
+            if (same_chunk(now + chunk, was + chunk)) continue;
+            for (int x = chunk; x < chunk + CHUNK; x += RUN) {
+                const std::uint64_t run = run_at(now + x);
+                if (run == run_at(was + x)) continue;
+                std::memcpy(was + x, &run, RUN);
+                // Lines and outlines change a few pixels here and there, so most changed
+                // runs stand alone: each is written on its own, all its rows of blocks.
+                write_eight_blocks<S, Rows::all>(c, now + x, out_row + std::ptrdiff_t{x} * scale,
+                                                 scale, pitch);
+                first_changed = std::min(first_changed, x);
+                last_changed = x + RUN - 1;
+            }
         }
+        if (last_changed < 0) continue;
         changed.left = std::min(changed.left, first_changed);
         changed.right = std::max(changed.right, last_changed);
         changed.top = std::min(changed.top, y);

@@ -4,6 +4,7 @@
 // the end, the pause while the window does not have the keyboard, the idle pointer.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <X11/Xlib.h>
@@ -140,16 +141,40 @@ bool is_enter(SDL_Keycode key) {
 
 void SdlHost::pump_events() {
     take_termination_signal();
-    // Asking the X server again after a wait that saw nothing would only find nothing.
-    if (nothing_arrived_) {
-        nothing_arrived_ = false;
-    } else {
+    if (events_may_be_waiting()) {
         SDL_Event event;
+        // SDL's last, empty, poll read whatever the X connection held.
         while (SDL_PollEvent(&event)) handle(event);
+        last_full_pump_us_ = now_us();
+        all_events_taken_ = true;
     }
     repeat_held_directions();
     hide_idle_pointer();
     if (focus_lost()) wait_for_focus();
+}
+
+// SDL's pump reads the X connection several times over and asks its joystick hotplug
+// monitors, a dozen system calls; a pass pumps four times, mostly with nothing new.
+// Whether anything came is cheaper to learn: while Xlib's queue is known to be empty,
+// the connection itself tells (a wait that ran out has just said so); else one read
+// takes what the connection holds into Xlib's queue, where SDL finds it. A gamepad's own
+// events (from the kernel, not the X server), a gamepad plugged in, the screen saver SDL
+// holds off and an input method's answers need SDL's pump itself: it runs whenever a
+// gamepad is open, and at least every FULL_PUMP_US (full_pump_us_).
+bool SdlHost::events_may_be_waiting() {
+    const bool wait_saw_nothing = wait_saw_nothing_;
+    wait_saw_nothing_ = false;
+    if (events_queued_ == nullptr || !gamepads_.empty()) return true;
+    if (now_us() - last_full_pump_us_ >= full_pump_us_) return true;
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+    if (all_events_taken_) return !wait_saw_nothing && x_connection_readable();
+    all_events_taken_ = events_queued_(x_display_, QueuedAfterReading) == 0;
+    return !all_events_taken_;
+}
+
+bool SdlHost::x_connection_readable() const {
+    pollfd connection{x_connection_, POLLIN, 0};
+    return ::poll(&connection, 1, 0) != 0;
 }
 
 // A termination signal noted by its handler becomes the quick exit.
@@ -172,8 +197,9 @@ void SdlHost::wait_for_focus() {
         take_termination_signal();
         // Any event, or a signal, ends the wait at once; the time out is only a guard.
         wait_until_us(now_us() + 100000);
-        nothing_arrived_ = false;
         while (SDL_PollEvent(&event)) handle(event);
+        all_events_taken_ = true;
+        wait_saw_nothing_ = false; // what the wait saw is no news after SDL's pump
         take_termination_signal();
     }
     restart_repeats(); // a direction held through the pause starts its repeat anew
@@ -185,6 +211,7 @@ void SdlHost::hide_idle_pointer() {
     if (hide == pointer_hidden_) return;
     SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE); // only over our window
     pointer_hidden_ = hide;
+    all_events_taken_ = false; // a request to the X server: look again
 }
 
 void SdlHost::handle(const SDL_Event& event) {

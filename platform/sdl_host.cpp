@@ -9,6 +9,7 @@
 #include <string_view>
 #include <thread>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -85,15 +86,25 @@ bool opengl_draws_on_cpu() {
     return false;
 }
 
-// The socket every event of an X11 window arrives on, or -1 on other drivers.
-int x_connection_of(SDL_Window* window) {
+// The X display of an X11 window, or null on other drivers.
+Display* x_display_of(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info)) return -1;
+    if (!SDL_GetWindowWMInfo(window, &info)) return nullptr;
 #if defined(SDL_VIDEO_DRIVER_X11)
-    if (info.subsystem == SDL_SYSWM_X11) return ConnectionNumber(info.info.x11.display);
+    if (info.subsystem == SDL_SYSWM_X11) return info.info.x11.display;
 #endif
-    return -1;
+    return nullptr;
+}
+
+// XEventsQueued from the libX11 SDL loaded: the game links no X library of its own.
+using EventsQueued = int (*)(Display*, int);
+EventsQueued events_queued_function() {
+    void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (x11 == nullptr) return nullptr;
+    auto function = reinterpret_cast<EventsQueued>(::dlsym(x11, "XEventsQueued"));
+    ::dlclose(x11); // SDL holds the library open
+    return function;
 }
 
 bool renderer_draws_on_cpu(SDL_Renderer* renderer) {
@@ -131,6 +142,7 @@ bool SdlHost::create(std::string& error, const SdlHostOptions& options) {
     }
 
     focus_pause_ = options.focus_pause;
+    full_pump_us_ = options.full_pump_us;
     start_folder_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     window_conf_ = window_conf_path();
     remembered_ = read_window_conf(window_conf_);
@@ -148,7 +160,11 @@ bool SdlHost::create(std::string& error, const SdlHostOptions& options) {
     SDL_SetWindowMinimumSize(window_.get(), SCREEN_WIDTH, SCREEN_HEIGHT);
 
     if (!open_presenter()) return failed();
-    x_connection_ = x_connection_of(window_.get());
+    if (Display* display = x_display_of(window_.get())) {
+        x_connection_ = ConnectionNumber(display);
+        x_display_ = display;
+        events_queued_ = events_queued_function();
+    }
     if (const char* log = std::getenv("TREVLO3_PACE_LOG")) pace_log_.reset(std::fopen(log, "w"));
 
     argb_.fill(argb_of(PALETTE[0]));
@@ -269,7 +285,7 @@ void SdlHost::wait_for_x_or_signal(std::int64_t us) {
     const timespec timeout{static_cast<std::time_t>(us / 1000000),
                            static_cast<long>(us % 1000000) * 1000};
     // A negative descriptor is left out. 0: the time ran out with nothing to read.
-    nothing_arrived_ = ppoll(ready, 2, &timeout, nullptr) == 0;
+    wait_saw_nothing_ = ppoll(ready, 2, &timeout, nullptr) == 0;
 }
 
 void SdlHost::log_pace(const char* what) {

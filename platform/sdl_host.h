@@ -17,6 +17,8 @@
 #include "platform/screen.h"
 #include "platform/window_conf.h"
 
+struct _XDisplay; // Xlib's Display, whose header brings macros we keep out of here
+
 namespace trevlo {
 
 // SIGINT, SIGTERM and SIGHUP become the quick exit at the next pump of events; SIGXFSZ and
@@ -31,12 +33,18 @@ int termination_signal_fd();
 void save_when_the_display_is_lost();
 bool display_lost();
 
+// SDL's own pump of events runs at least this often, whatever arrived.
+constexpr std::int64_t FULL_PUMP_US = 100000;
+
 // What the command line may ask of the window.
 struct SdlHostOptions {
     // Freeze at the next poll while the window, having had the keyboard, has lost it.
     bool focus_pause = true;
     // Fullscreen or not for this run, over what window.conf remembers.
     std::optional<bool> fullscreen;
+    // How often SDL's own pump of events runs whatever arrived (the tests of the cheap
+    // pumps make it rare).
+    std::int64_t full_pump_us = FULL_PUMP_US;
 };
 
 // A held direction of a gamepad repeats as a held key does under X: after 660 ms,
@@ -45,6 +53,7 @@ constexpr std::int64_t GAMEPAD_REPEAT_DELAY_US = 660000;
 constexpr std::int64_t GAMEPAD_REPEAT_INTERVAL_US = 40000;
 // The pointer hides over the picture after this long without motion.
 constexpr std::int64_t POINTER_IDLE_US = 2000000;
+
 
 class SdlHost final : public Host {
   public:
@@ -104,6 +113,8 @@ class SdlHost final : public Host {
     void set_direction(Gamepad& pad, int direction, bool pad_held, bool stick_held);
     void repeat_held_directions();
     void restart_repeats();
+    bool events_may_be_waiting();
+    bool x_connection_readable() const;
     void ask_quick_exit();
     void take_termination_signal();
     void wait_for_x_or_signal(std::int64_t us);
@@ -140,9 +151,19 @@ class SdlHost final : public Host {
     // The X server's connection, which any window event arrives on (-1 on other
     // video drivers): a wait sleeps until it or a termination signal is readable.
     int x_connection_ = -1;
-    // Set when a wait on the X connection ran to its end with nothing arriving:
-    // the events were all taken before it, so the next pump has nothing to read.
-    bool nothing_arrived_ = false;
+    // Xlib's display and its XEventsQueued, from the library SDL loaded (null on other
+    // video drivers): how a pump learns cheaply whether any event came.
+    ::_XDisplay* x_display_ = nullptr;
+    int (*events_queued_)(::_XDisplay*, int) = nullptr;
+    std::int64_t last_full_pump_us_ = 0;
+    std::int64_t full_pump_us_ = FULL_PUMP_US;
+    // Xlib's queue is empty: set by SDL's pump, whose last look found nothing, and by a
+    // read that found nothing; cleared by a present, as Xlib may take events in with the
+    // X server's answer, and by any other request. While it is set, the connection
+    // itself says whether anything came.
+    bool all_events_taken_ = false;
+    // The last wait ran to its end with nothing arriving, and no pump came since.
+    bool wait_saw_nothing_ = false;
     // TREVLO3_PACE_LOG names a file that gets a line with the time (now_us) of
     // each present and quick-exit request, for tools/measure.sh and the tests.
     std::unique_ptr<std::FILE, FileCloser> pace_log_;

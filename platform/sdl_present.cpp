@@ -28,6 +28,8 @@ std::uint32_t* picture_origin(const SDL_Surface& surface, const PicturePlace& pl
 // Only what changed since the last picture is converted and sent: most of a frame
 // stays as it was. A picture with no change sends nothing.
 void SdlHost::present(const ScreenBuffer& screen) {
+    // Waiting for the X server's answer, Xlib may take events in with it.
+    all_events_taken_ = false;
     if (renderer_)
         present_through_renderer(screen);
     else

@@ -20,11 +20,14 @@ mergeInto(LibraryManager.library, {
     // timeout set outside one, and so on.
     timeoutDepth: 0,
 
-    // Sleeps to within a fraction of a millisecond. Chromium stretches a timeout below
-    // 4 ms to 4 ms once it is the fifth in a chain of timeouts; a timeout set from a
-    // message starts a new chain, so a short wait deep in a chain hops through a message
-    // first. A timeout counts whole milliseconds and may end a little early: the rest is
-    // waited the same way, without waking the game.
+    // Sleeps in one timeout, rounded up to the next whole millisecond: a wait that
+    // rounded down would end a fraction early and spin through timeouts of 0 ms for the
+    // rest, each a task of the page's main thread. The presents keep their schedule (the
+    // next deadline is the last one plus the period), so waking up to 1 ms late moves
+    // no picture's average. Chromium stretches a timeout below 4 ms to 4 ms once it is
+    // the fifth in a chain of timeouts; a timeout set from a message starts a new chain,
+    // so a short wait deep in a chain hops through a message first. A timeout that still
+    // ends early has the rest waited the same way, without waking the game.
     sleepUntil: function(s) {
       var left = s.until - performance.now();
       if (left <= 0.05) {
@@ -38,7 +41,7 @@ mergeInto(LibraryManager.library, {
           WebPage.timeoutDepth = depth;
           WebPage.sleepUntil(s);
           WebPage.timeoutDepth = 0;
-        }, Math.round(left));
+        }, Math.ceil(left));
       }
     },
 
