@@ -134,11 +134,22 @@ async function measure(page, cdp, seconds) {
   const busy = async () =>
     (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
   const presents = () => page.evaluate(() => window.trevlo3Presents);
-  const [p0, b0, t0] = [await presents(), await busy(), performance.now()];
+  const wakeUps = () => page.evaluate(() => window.trevlo3WakeUps);
+  const [p0, w0, b0, t0] = [await presents(), await wakeUps(), await busy(), performance.now()];
   await sleep(seconds * 1000);
-  const [p1, b1, t1] = [await presents(), await busy(), performance.now()];
+  const [p1, w1, b1, t1] = [await presents(), await wakeUps(), await busy(), performance.now()];
   const elapsed = (t1 - t0) / 1000;
-  return { rate: (p1 - p0) / elapsed, cost: ((b1 - b0) / elapsed) * 100 };
+  return { rate: (p1 - p0) / elapsed, cost: ((b1 - b0) / elapsed) * 100,
+           wakeUpsPerPresent: (w1 - w0) / Math.max(1, p1 - p0) };
+}
+
+// A pass of the game sleeps once: one timeout (or one message, for a short wait deep in a
+// chain of timeouts) and the picture. More tasks a pass cost the main thread more than
+// anything the game draws (waits that spun through timeouts of 0 ms took six a pass).
+function checkWakeUps(what, m) {
+  results.push([`${what}: timeouts and messages a picture`, m.wakeUpsPerPresent.toFixed(2), 'at most 1.5']);
+  check(m.wakeUpsPerPresent <= 1.5,
+        `${what}: the page woke ${m.wakeUpsPerPresent.toFixed(2)} times a picture`);
 }
 
 // Counts the pictures the game puts on the canvas (a changed part each) and notes the
@@ -158,6 +169,18 @@ function instrument() {
       return put.apply(this, args);
     };
   }
+  // The page's own timeouts and messages: the tasks its waits take.
+  window.trevlo3WakeUps = 0;
+  const setTimeoutOfThePage = window.setTimeout;
+  window.setTimeout = function (...args) {
+    ++window.trevlo3WakeUps;
+    return setTimeoutOfThePage.apply(this, args);
+  };
+  const postMessage = MessagePort.prototype.postMessage;
+  MessagePort.prototype.postMessage = function (...args) {
+    ++window.trevlo3WakeUps;
+    return postMessage.apply(this, args);
+  };
   window.trevlo3KeysLeftToTheBrowser = [];
   // Shift, Ctrl, Alt and Meta alone are no keys of the game.
   const modifiers = ['Shift', 'Control', 'Alt', 'Meta', 'AltGraph'];
@@ -246,6 +269,7 @@ async function firstVisitAndReload(browser, base, pace) {
   results.push(['running game, default speed: main thread', `${game.cost.toFixed(2)} % of a core`,
                 costTarget(game.cost, 5)]);
   check(Math.abs(game.rate - pace.game) <= 2, `the game presents ${game.rate.toFixed(1)} times a second`);
+  checkWakeUps('running game, default speed', game);
   // Up: Full Speed, a picture every 1/60 s.
   await key(page, 'ArrowUp');
   const full = await measure(page, cdp, 5);
@@ -254,6 +278,7 @@ async function firstVisitAndReload(browser, base, pace) {
                 costTarget(full.cost, 5)]);
   check(Math.abs(full.rate - 60) <= 2 && Math.abs(full.rate - pace.fullspeed) <= 2,
         `the game at Full Speed presents ${full.rate.toFixed(1)} times a second`);
+  checkWakeUps('running game, Full Speed', full);
 
   // Esc pauses a moving ball and gives up a stopped one (after a landing it stands).
   await key(page, 'Escape');
