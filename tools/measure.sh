@@ -3,9 +3,11 @@
 # start to the first picture; CPU of one core (and the X server's beside it) and
 # wake-ups in the menu and in a running game; peak memory; the present period and
 # its jitter at Full Speed at scale 1 and 2; pictures a second against SLOW; how
-# soon F12, the close button and SIGTERM act at the slowest speed; and the busy
-# game pass of the benchmark. Builds nothing: give it a build folder that holds
-# trevlo3 (and trevlo3_bench for the busy pass).
+# soon F12, the close button and SIGTERM act at the slowest speed; the busy
+# game pass of the benchmark; and beside the CPU of the menu and the game, the floor:
+# a bare window presenting at the same rate (trevlo3-present-floor). Builds nothing:
+# give it a build folder that holds trevlo3 (and trevlo3_bench for the busy pass,
+# trevlo3-present-floor for the floor).
 # Usage: sh tools/measure.sh BUILD_DIR [SECONDS]   (SECONDS per CPU phase, default 10)
 #
 # The present times and the moment a quick exit is asked for come from the file
@@ -35,7 +37,8 @@ trap 'exit 1' INT TERM
 XDG_CONFIG_HOME=$work/config
 export XDG_CONFIG_HOME
 
-python3 - "$game" "$seconds" "$work" "$build/screen_text_check" "$build/trevlo3_bench" <<'PYTHON'
+python3 - "$game" "$seconds" "$work" "$build/screen_text_check" "$build/trevlo3_bench" \
+    "$build/trevlo3-present-floor" <<'PYTHON'
 """The measurements; Xlib through ctypes, CPU and memory from /proc."""
 import atexit
 import ctypes
@@ -50,8 +53,8 @@ import sys
 import tempfile
 import time
 
-game, seconds, work, text_check, bench = sys.argv[1], float(sys.argv[2]), sys.argv[3], \
-    sys.argv[4], sys.argv[5]
+game, seconds, work, text_check, bench, floor_tool = sys.argv[1], float(sys.argv[2]), \
+    sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6]
 TITLE = b"Trevlo 3: Vembrolaxis"
 # The title is printed in white in text row 9 from column 29: its cells cover
 # x 224..391, y 128..143 of the picture, which sits at the window's top left.
@@ -452,6 +455,27 @@ if g.process.poll() is not None:
 playing = in_a_game(g)
 g.stop()
 
+
+def floor_usage(rate):
+    """A bare window presenting at this rate on the same X server (trevlo3-present-floor)."""
+    if not os.access(floor_tool, os.X_OK):
+        return None
+    process = subprocess.Popen([floor_tool, "%.4f" % rate, "%.1f" % (seconds + 2)],
+                               env=one.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    started.append(process)
+    time.sleep(1.0)
+    measured = usage(process.pid, one.server.pid, seconds)
+    process.wait()
+    return measured
+
+
+# Right after, the floor under those two figures: what presenting at the menu's and the
+# game's rates costs any program on this machine now, so the game's own share stands apart
+# from the machine's state (which moves all of these by up to two times).
+MENU_RATE = 1e6 / (PERIOD_US + 30000)
+GAME_RATE = 1e6 / (PERIOD_US + 2000)
+floors = {"menu": floor_usage(MENU_RATE), "game": floor_usage(GAME_RATE)}
+
 # Full Speed at each scale: the present period and its jitter, and the CPU.
 full = {}
 for scale, screen in screens.items():
@@ -546,6 +570,14 @@ print("CPU in the menu, scale 1                      %7.2f %%     <= 0.4 %%  (X 
       "%.0f wake-ups a second)" % (menu_cpu, menu_x, menu_wakes))
 print("CPU in a running game, scale 1, SLOW 2000     %7.2f %%     <= 1 %%    (X server %.2f %%, "
       "%.0f wake-ups a second)" % (game_cpu, game_x, game_wakes))
+for what, rate, cpu in (("menu", MENU_RATE, menu_cpu), ("game", GAME_RATE, game_cpu)):
+    floor = floors[what]
+    if floor is None:
+        print("  floor: %s is not built" % floor_tool)
+        continue
+    print("  floor, a bare window at the %s's %4.1f/s    %7.2f %%                (X server %.2f %%, "
+          "%.0f wake-ups a second): the %s %+.2f %% above it" %
+          (what, rate, floor[0], floor[1], floor[2], what, cpu - floor[0]))
 for scale in SCREENS:
     mean, p1, p99, worst, n, cpu, x_cpu, wakes = full[scale]
     print("CPU in a running game, scale %d, Full Speed    %7.2f %%                (X server %.2f %%, "
@@ -577,6 +609,9 @@ print("SLOW     pictures a second   expected (1 / (1/60 s + SLOW us))")
 for slow, measured, expected, n in speeds:
     print("%6d   %8.2f            %8.2f   (%d periods)" % (slow, measured, expected, n))
 print()
+print("The floor is build/trevlo3-present-floor: a 1024x768 window showing a 640x480 picture")
+print("through shared memory at the game's rate, waiting for the X server's answer as SDL")
+print("does, one pixel changed a picture, nothing else.")
 print("CPU is the share of one core from /proc/PID/task/*/schedstat; wake-ups are voluntary")
 print("context switches; the first picture is the first poll (every 1 ms, through Xlib) at")
 print("which the title's white pixels show; present times and quick-exit requests are the")
