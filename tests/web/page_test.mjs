@@ -1,6 +1,7 @@
 // The game's page in Debian's Chromium (headless), driven by playwright-core: the title
 // read from screenshots as palette indices, the menu, a few seconds of a game with its
-// pace (checked) and cost (printed), the quit and the file in the page's storage, an
+// pace and its wake-ups a picture (checked) and cost (printed, beside the cost of a bare
+// page presenting at the same rate), the quit and the file in the page's storage, an
 // options change seen again after a reload, and a page closed during a name entry.
 //
 //   node tests/web/page_test.mjs SITE_DIR BUILD_DIR
@@ -28,16 +29,39 @@ const work = mkdtempSync(join(tmpdir(), 'trevlo3-web-'));
 const results = [];
 let failures = 0;
 
+// The floor under the main thread's share: a bare page putting a 640x480 picture on a
+// canvas as the game's page does (an OffscreenCanvas, one timeout to each deadline) at
+// ?rate= pictures a second, one pixel changed a picture and nothing else. The share of
+// the main thread swings with the machine's state by up to two times; the game's share
+// above this floor, measured right after it in the same browser, hardly does.
+const FLOOR_PAGE = `<!doctype html><title>floor</title>
+<canvas id="screen" width="640" height="480"></canvas>
+<script>
+  const rate = Number(new URLSearchParams(location.search).get('rate'));
+  const context = document.getElementById('screen').transferControlToOffscreen()
+    .getContext('2d', { alpha: false });
+  const image = new ImageData(640, 480);
+  let deadline = performance.now();
+  function picture() {
+    image.data[0] ^= 255;
+    context.putImageData(image, 0, 0, 0, 0, 640, 480);
+    deadline += 1000 / rate;
+    setTimeout(picture, Math.max(0, Math.ceil(deadline - performance.now())));
+  }
+  picture();
+</script>`;
+
 // ---------------------------------------------------------------------------------------
 // The static folder on 127.0.0.1, as any web server would serve it; /blank.html is an
-// empty page of the same origin, to look at the storage while no game runs.
+// empty page of the same origin, to look at the storage while no game runs; /floor.html
+// the floor under the page's cost (below).
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 function serve() {
   const server = createServer((request, response) => {
     const path = new URL(request.url, 'http://x').pathname;
-    if (path === '/blank.html') {
+    if (path === '/blank.html' || path === '/floor.html') {
       response.writeHead(200, { 'Content-Type': 'text/html' });
-      response.end('<!doctype html><title>blank</title>');
+      response.end(path === '/floor.html' ? FLOOR_PAGE : '<!doctype html><title>blank</title>');
       return;
     }
     const file = path === '/' ? 'index.html' : path.slice(1);
@@ -394,6 +418,25 @@ async function closedDuringNameEntry(browser, base) {
   await context.close();
 }
 
+// The floor page at the menu's and the game's rates, printed beside the game's figures.
+async function floors(browser, base, pace) {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  await context.addInitScript(instrument);
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  for (const [what, rate] of [['menu', pace.menu], ['running game, default speed', pace.game]]) {
+    await page.goto(`${base}floor.html?rate=${rate}`);
+    await sleep(1000);
+    const floor = await measure(page, cdp, 5);
+    const game = results.find(([name]) => name === `${what}: main thread`);
+    const above = game ? `; the game ${(parseFloat(game[1]) - floor.cost).toFixed(2)} above it` : '';
+    results.push([`${what}: floor, a bare page putting ${rate.toFixed(1)} pictures a second`,
+                  `${floor.cost.toFixed(2)} % of a core${above}`, '']);
+  }
+  await context.close();
+}
+
 // ---------------------------------------------------------------------------------------
 
 const server = await serve();
@@ -414,6 +457,7 @@ for (const [name, scenario] of [
     console.log(`FAIL [${name}]: ${e.message}`);
   }
 }
+await floors(browser, base, pace);
 await browser.close();
 server.close();
 for (const [what, value, target] of results) console.log(`  ${what}: ${value}${target ? ` (${target})` : ''}`);
