@@ -60,11 +60,12 @@ int main(int argc, char** argv) {
     XMapWindow(display, window);
 
     XShmSegmentInfo segment{};
-    XImage* image = XShmCreateImage(display, DefaultVisual(display, screen),
-                                    DefaultDepth(display, screen), ZPixmap, nullptr, &segment,
-                                    WINDOW_WIDTH, WINDOW_HEIGHT);
-    segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) *
-                                            image->height, IPC_CREAT | 0600);
+    XImage* image =
+        XShmCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
+                        ZPixmap, nullptr, &segment, WINDOW_WIDTH, WINDOW_HEIGHT);
+    segment.shmid =
+        shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * image->height,
+               IPC_CREAT | 0600);
     segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
     segment.readOnly = False;
     XShmAttach(display, &segment);
@@ -76,7 +77,8 @@ int main(int argc, char** argv) {
     const auto period_us = static_cast<std::int64_t>(1e6 / rate);
     std::int64_t deadline = now_us();
     const std::int64_t end = deadline + static_cast<std::int64_t>(seconds * 1e6);
-    auto* pixel = reinterpret_cast<std::uint32_t*>(image->data + top * image->bytes_per_line) + left;
+    auto* pixel =
+        reinterpret_cast<std::uint32_t*>(image->data + top * image->bytes_per_line) + left;
     while (deadline < end) {
         *pixel ^= 0xFFFFFFu;
         XShmPutImage(display, window, gc, image, left, top, left, top, PICTURE_WIDTH,
