@@ -170,7 +170,9 @@ press() {
 screenshot() {
     SHOT_COUNT=$((SHOT_COUNT + 1))
     local shot=$E2E_WORK/$1.$BASHPID.$SHOT_COUNT.ppm
-    import -silent -window "$WINDOW" "ppm:$shot" 2>/dev/null || return 1
+    # A window that went away while import looked at it can leave import waiting
+    # for a click that never comes: such a look fails instead.
+    timeout 10 import -silent -window "$WINDOW" "ppm:$shot" 2>/dev/null || return 1
     echo "$shot"
 }
 
@@ -312,7 +314,13 @@ EOF
 text_shown() {
     local shot
     shot=$(screenshot look) || return 1
-    "$CHECK" "$shot" "$1" "$2" "$3" "$4" "${5:-0}" >/dev/null
+    text_in "$shot" "$@"
+}
+
+# text_in SHOT ROW COLUMN COLOUR TEXT [ALLOWED]: the same check on a screenshot taken,
+# to look at one picture more than one way.
+text_in() {
+    "$CHECK" "$1" "$2" "$3" "$4" "$5" "${6:-0}" >/dev/null
 }
 
 # colour_shown R,G,B: one screenshot; true if some pixel has that colour.

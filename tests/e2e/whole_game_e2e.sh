@@ -9,6 +9,18 @@
 WHITE=15
 COVERED=6 # tokens drawn after the prompts may cover a few cells
 ENTRY_CAPTION="Trevlo 3: High Score!"
+MENU_CAPTION="Trevlo 3: Vembrolaxis"
+
+# Whether a game's status line shows: five looks, as rain or the ball may cross its
+# cells for a moment.
+status_line_shown() {
+    local i
+    for i in 1 2 3 4 5; do
+        text_shown 1 6 15 "ess: " 2 && return 0
+        sleep 0.1
+    done
+    return 1
+}
 
 play_a_whole_game() {
     start_display 1024x768
@@ -22,11 +34,20 @@ play_a_whole_game() {
     # rows of roofs can carry the ball for many more: after three minutes the
     # game is given up (Esc pauses it, a second Esc gives up), which ends it too.
     xdotool keydown Left
-    local started over=0 taps=0
+    local started shot over=0 left=0 taps=0
     started=$(date +%s)
     while [ $(($(date +%s) - started)) -lt 180 ]; do
-        if text_shown 10 35 $WHITE "< Game  Over >" $COVERED; then
+        shot=$(screenshot look) || { sleep 0.2; continue; }
+        if text_in "$shot" 10 35 $WHITE "< Game  Over >" $COVERED; then
             over=1
+            break
+        fi
+        # Space also leaves the game-over prompt: a game that ended just after the
+        # look above is left by the Space below, and the next look finds no status
+        # line. Then the keys stop at once, before the held Left and a Space could
+        # choose an item of the menu (Quit among them).
+        if ! text_in "$shot" 1 6 15 "ess: " 2 && ! status_line_shown; then
+            left=1
             break
         fi
         press space
@@ -37,14 +58,17 @@ play_a_whole_game() {
     xdotool keyup Left
     if [ "$over" -eq 1 ]; then
         note "game over after about $(($(date +%s) - started)) s"
+        press Escape
+    elif [ "$left" -eq 1 ]; then
+        note "game over after about $(($(date +%s) - started)) s, its prompt left by a Space"
     else
         note "still playing after 180 s: given up"
         press Escape
         sleep 0.5
         press Escape
         expect_text 10 35 $WHITE "< Game  Over >" $COVERED
+        press Escape
     fi
-    press Escape
     # After the wait that ends a game (about a second, longer on a busy machine), a
     # score above the sixteenth asks for a name first; else the menu comes back.
     local entry=0 waited=0
@@ -53,7 +77,7 @@ play_a_whole_game() {
             entry=1
             break
         fi
-        text_shown 11 29 $WHITE "-> Play Game  " && break
+        text_shown 9 29 $WHITE "$MENU_CAPTION" && break
         sleep 0.5
         waited=$((waited + 1))
     done
@@ -64,7 +88,10 @@ play_a_whole_game() {
         sleep 0.5
         press x
     fi
-    expect_text 11 29 $WHITE "-> Play Game  "
+    # The menu, its selector where the game left it (held keys may have moved it
+    # after a prompt left by a Space); Esc goes to Quit from anywhere.
+    expect_text 9 29 $WHITE "$MENU_CAPTION"
+    [ "$left" -eq 1 ] || expect_text 11 29 $WHITE "-> Play Game  "
     press Escape Escape
     expect_exit 0 3
     expect_valid_settings_file
