@@ -11,17 +11,6 @@ COVERED=6 # tokens drawn after the prompts may cover a few cells
 ENTRY_CAPTION="Trevlo 3: High Score!"
 MENU_CAPTION="Trevlo 3: Vembrolaxis"
 
-# Whether a game's status line shows: five looks, as rain or the ball may cross its
-# cells for a moment.
-status_line_shown() {
-    local i
-    for i in 1 2 3 4 5; do
-        text_shown 1 6 15 "ess: " 2 && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 play_a_whole_game() {
     start_display 1024x768
     start_game
@@ -42,18 +31,27 @@ play_a_whole_game() {
             over=1
             break
         fi
-        # Space also leaves the game-over prompt: a game that ended just after the
-        # look above is left by the Space below, and the next look finds no status
-        # line. Then the keys stop at once, before the held Left and a Space could
-        # choose an item of the menu (Quit among them).
-        if ! text_in "$shot" 1 6 15 "ess: " 2 && ! status_line_shown; then
+        # Still in the game: its status line, or the prompt after a landing (the ball
+        # waiting at the top may cover the status line).
+        if text_in "$shot" 1 6 15 "ess: " 2 ||
+            text_in "$shot" 10 26 $WHITE "< Press [Space]  to Continue >" $COVERED; then
+            press space
+            taps=$((taps + 1))
+            [ $((taps % 5)) -eq 4 ] && { xdotool keyup Left; press Right; xdotool keydown Left; }
+            sleep 1
+            continue
+        fi
+        # Neither: a landing's shake or rain across the cells for a moment, or the
+        # game already left. Space also leaves the game-over prompt, so a game that
+        # ended just after a look is left by the Space that followed it; once the
+        # menu or the name entry shows, the keys stop, before the held Left and a
+        # Space could choose an item of the menu (Quit among them).
+        if text_in "$shot" 9 29 $WHITE "$MENU_CAPTION" ||
+            text_in "$shot" 9 29 $WHITE "$ENTRY_CAPTION"; then
             left=1
             break
         fi
-        press space
-        taps=$((taps + 1))
-        [ $((taps % 5)) -eq 4 ] && { xdotool keyup Left; press Right; xdotool keydown Left; }
-        sleep 1
+        sleep 0.2
     done
     xdotool keyup Left
     if [ "$over" -eq 1 ]; then
