@@ -127,6 +127,14 @@ async function key(page, name) {
   await sleep(200);
 }
 
+// From the main menu with "Play Game" lit: down to Options and into it.
+async function openOptions(page) {
+  await key(page, 'ArrowDown');
+  await key(page, 'ArrowDown');
+  await expectText(page, 11, 29, WHITE, '-> Options    ');
+  await key(page, 'Enter');
+}
+
 async function typeText(page, text) {
   await page.keyboard.type(text, { delay: 80 });
   await sleep(200);
@@ -326,10 +334,7 @@ async function firstVisitAndReload(browser, base, pace) {
   await expectText(page, 9, 29, WHITE, TITLE);
 
   // An options change, kept at the quit: Speed two steps slower than Full Speed.
-  await key(page, 'ArrowDown');
-  await key(page, 'ArrowDown');
-  await expectText(page, 11, 29, WHITE, '-> Options    ');
-  await key(page, 'Enter');
+  await openOptions(page);
   await expectText(page, 11, 29, WHITE, 'Speed: Full Speed');
   await key(page, 'ArrowRight');
   await key(page, 'ArrowRight');
@@ -368,10 +373,7 @@ async function firstVisitAndReload(browser, base, pace) {
   await page.evaluate(() => document.activeElement.blur());
   await page.mouse.click(700, 500);
   check(await page.evaluate(() => document.activeElement.id) === 'screen', 'a click does not give the canvas the focus');
-  await key(page, 'ArrowDown');
-  await key(page, 'ArrowDown');
-  await expectText(page, 11, 29, WHITE, '-> Options    ');
-  await key(page, 'Enter');
+  await openOptions(page);
   await expectText(page, 11, 29, WHITE, 'Speed: -4000     ');
   await key(page, 'F12');
   await expectEnded(page);
