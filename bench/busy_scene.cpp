@@ -4,7 +4,8 @@
 #include "frame/bonuses.h"
 #include "frame/frame.h"
 #include "numeric/numeric.h"
-#include "platform/screen.h"
+#include "picture/screen.h"
+#include "picture/text.h"
 #include "weather/weather.h"
 
 namespace trevlo::bench {

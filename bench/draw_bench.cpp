@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "numeric/numeric.h"
-#include "platform/screen.h"
-#include "platform/text.h"
+#include "picture/screen.h"
+#include "picture/text.h"
 #include "weather/weather.h"
 #include "world/world.h"
 

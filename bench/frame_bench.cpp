@@ -8,7 +8,7 @@
 #include "frame/frame.h"
 #include "game/level.h"
 #include "numeric/numeric.h"
-#include "platform/screen.h"
+#include "picture/screen.h"
 
 namespace trevlo::bench {
 namespace {

@@ -12,9 +12,9 @@
 
 #include "bench/busy_scene.h"
 #include "frame/frame.h"
-#include "platform/headless_host.h"
-#include "platform/present.h"
-#include "platform/screen.h"
+#include "hosts/headless/headless_host.h"
+#include "picture/present.h"
+#include "picture/screen.h"
 #include "platform/system.h"
 #include "shell/main.h"
 

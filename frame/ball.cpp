@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "numeric/numeric.h"
-#include "platform/screen.h"
+#include "picture/screen.h"
 #include "world/world.h"
 
 namespace trevlo {

@@ -5,8 +5,8 @@
 #include "frame/effects.h"
 #include "frame/items.h"
 #include "numeric/numeric.h"
+#include "picture/screen.h"
 #include "platform/random.h"
-#include "platform/screen.h"
 
 namespace trevlo {
 

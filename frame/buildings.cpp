@@ -2,7 +2,7 @@
 #include "frame/buildings.h"
 
 #include "numeric/numeric.h"
-#include "platform/screen.h"
+#include "picture/screen.h"
 #include "world/world.h"
 
 namespace trevlo {

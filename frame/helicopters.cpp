@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "numeric/numeric.h"
-#include "platform/screen.h"
+#include "picture/screen.h"
 
 namespace trevlo {
 

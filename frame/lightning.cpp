@@ -6,8 +6,8 @@
 
 #include "frame/effects.h"
 #include "numeric/numeric.h"
+#include "picture/screen.h"
 #include "platform/random.h"
-#include "platform/screen.h"
 
 namespace trevlo {
 

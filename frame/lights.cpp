@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "numeric/numeric.h"
-#include "platform/screen.h"
+#include "picture/screen.h"
 
 namespace trevlo {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/screen.h"
+#include "picture/screen.h"
 
 namespace trevlo {
 

@@ -3,7 +3,7 @@
 #include "frame/status_line.h"
 
 #include "numeric/numeric.h"
-#include "platform/text.h"
+#include "picture/text.h"
 #include "world/world.h"
 
 namespace trevlo {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/replay/recording.h"
+#include "record/recording.h"
 
 using trevlo::replay::Recording;
 

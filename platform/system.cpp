@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
+#include "picture/screen.h"
 #include "platform/host.h"
-#include "platform/screen.h"
 
 namespace trevlo {
 

@@ -12,12 +12,12 @@
 #include <optional>
 #include <string>
 
+#include "hosts/sdl/sdl_host.h"
 #include "platform/host.h"
-#include "platform/sdl_host.h"
 #include "program/command_line.h"
+#include "record/recording.h"
+#include "record/recording_hosts.h"
 #include "shell/main.h"
-#include "tools/replay/recording.h"
-#include "tools/replay/recording_hosts.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The program in a web page: the browser host under the shell (built by web/CMakeLists.txt).
+#include "hosts/web/web_host.h"
 #include "platform/host.h"
-#include "platform/web_host.h"
 #include "shell/main.h"
 #include "shell/settings_file.h"
 

@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "game/game_loop.h"
+#include "picture/screen.h"
+#include "picture/text.h"
 #include "platform/random.h"
-#include "platform/screen.h"
 #include "platform/system.h"
-#include "platform/text.h"
 #include "shell/help_and_scores.h"
 #include "shell/options.h"
 #include "shell/score_entry.h"
@@ -22,8 +22,8 @@ namespace trevlo {
 
 namespace {
 // Every item is 11 characters, so each one printed covers the one before.
-constexpr std::array<std::string_view, 5> MENU_ITEMS = {
-    "Play Game  ", "High Scores", "Options    ", "Help       ", "Quit       "};
+constexpr std::array<std::string_view, 5> MENU_ITEMS = {"Play Game  ", "High Scores", "Options    ",
+                                                        "Help       ", "Quit       "};
 
 void run_choice() {
     switch (CHOICE) {
@@ -44,7 +44,9 @@ void run_choice() {
         running_screen = RunningScreen::help;
         HELP();
         break;
-    case 5: QUIT = -1; break;
+    case 5:
+        QUIT = -1;
+        break;
     }
     running_screen = RunningScreen::menu;
 }

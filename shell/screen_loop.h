@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "picture/text.h"
 #include "platform/keyboard.h"
-#include "platform/text.h"
 
 namespace trevlo {
 

@@ -7,8 +7,9 @@
 
 #include "frame/bonuses.h"
 #include "numeric/numeric.h"
+#include "picture/screen.h"
+#include "picture/text.h"
 #include "platform/random.h"
-#include "platform/screen.h"
 #include "support/headless_fixture.h"
 #include "support/screen_probe.h"
 #include "support/scripted_random.h"
@@ -50,7 +51,6 @@ class BonusesTest : public testing::StageTest {
         run_frame(ACROSS, SHAKEX, SHAKEY);
         EXPECT_TRUE(random_.all_used());
     }
-
 };
 
 // The bonuses as they are now, alone on an empty screen.

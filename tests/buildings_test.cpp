@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "frame/buildings.h"
-#include "platform/screen.h"
+#include "picture/screen.h"
+#include "picture/text.h"
 #include "support/screen_probe.h"
 #include "world/world.h"
 

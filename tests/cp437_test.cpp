@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "picture/cp437.h"
 
 namespace trevlo {
 namespace {

@@ -12,7 +12,8 @@
 
 #include "frame/effects.h"
 #include "frame/rings.h"
-#include "platform/screen.h"
+#include "picture/screen.h"
+#include "picture/text.h"
 #include "support/headless_fixture.h"
 #include "support/screen_probe.h"
 #include "world/world.h"

@@ -1,5 +1,5 @@
 // Checks of the game's 8x16 font: the art is complete and in order, and the glyphs read as drawn.
-#include "platform/font.h"
+#include "picture/font.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace trevlo {
 namespace {
 
 constexpr std::string_view GLYPH_ART =
-#include "platform/font_glyphs.inc"
+#include "picture/font_glyphs.inc"
     ;
 
 constexpr int ROWS = 16;
@@ -24,19 +24,40 @@ struct ArtBlock {
     std::vector<std::string> rows;
 };
 
-// The art cut into blocks at its "==" header lines; lines before the first header land in
-// a block with an empty header.
+// The art cut into one block per glyph: a sheet's header lines ("==") name its glyphs, four
+// a line, " | " apart, and each row below them holds the eight glyphs' rows one blank apart.
+// Lines before the first header land in a block with an empty header; a row that does not
+// split into eight pieces of eight gives each glyph the whole line, so the layout check fails.
 std::vector<ArtBlock> art_blocks() {
     std::vector<ArtBlock> blocks(1);
     std::string_view text = GLYPH_ART;
+    std::size_t sheet_start = 1;
+    bool in_headers = false;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::string line(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.starts_with("==")) {
-            blocks.push_back({line, {}});
-        } else {
+        if (line.starts_with("== ")) {
+            if (!in_headers) sheet_start = blocks.size();
+            in_headers = true;
+            std::string_view names = std::string_view(line).substr(3);
+            for (std::size_t bar; (bar = names.find(" | ")) != std::string_view::npos;
+                 names.remove_prefix(bar + 3))
+                blocks.push_back({"== " + std::string(names.substr(0, bar)), {}});
+            blocks.push_back({"== " + std::string(names), {}});
+            continue;
+        }
+        in_headers = false;
+        const std::size_t glyphs = blocks.size() - sheet_start;
+        const bool split = line.size() == glyphs * (COLUMNS + 1) - 1;
+        if (glyphs == 0) {
             blocks.back().rows.push_back(line);
+            continue;
+        }
+        for (std::size_t k = 0; k < glyphs; ++k) {
+            const std::size_t at = k * (COLUMNS + 1);
+            const bool piece = split && (k + 1 == glyphs || line[at + COLUMNS] == ' ');
+            blocks[sheet_start + k].rows.push_back(piece ? line.substr(at, COLUMNS) : line);
         }
     }
     return blocks;
@@ -80,7 +101,7 @@ std::string hex_name(int c) {
     return name;
 }
 
-TEST(FontArt, HasOneBlockOfSixteenRowsOfEightPerByteValueInOrder) {
+TEST(FontArt, HasSheetsOfEightGlyphsOfSixteenRowsOfEightInByteOrder) {
     const std::vector<ArtBlock> blocks = art_blocks();
     ASSERT_EQ(blocks.size(), 257u) << "the text before the first header and 256 blocks";
     for (const std::string& line : blocks[0].rows) EXPECT_EQ(line, "") << "before the first header";

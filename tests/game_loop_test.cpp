@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "game/game_loop.h"
+#include "picture/text.h"
 #include "platform/system.h"
 #include "support/headless_fixture.h"
 #include "support/screen_script.h"
@@ -18,7 +19,7 @@ using testing::screen_text;
 using namespace testing::keys;
 
 class GameLoopTest : public HeadlessTest {
-protected:
+  protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         // What start-up leaves: the defaults of the settings file, a cleared screen.
@@ -52,7 +53,9 @@ protected:
         std::int32_t slow;
         std::int16_t minacross, across, lives;
     };
-    const Seen& at_poll(std::int64_t poll) const { return seen_.at(static_cast<std::size_t>(poll - 1)); }
+    const Seen& at_poll(std::int64_t poll) const {
+        return seen_.at(static_cast<std::size_t>(poll - 1));
+    }
 
     std::vector<Seen> seen_;
     bool finished_ = false;
@@ -194,7 +197,10 @@ TEST_F(GameLoopTest, UpAndDownChangeTheSpeedWithinItsLimits) {
         std::int32_t from;
         KeyText key;
         std::int32_t to;
-    } cases[] = {{0, UP, 0}, {2000, UP, 0}, {500000, DOWN, 500000}, {498000, DOWN, 500000},
+    } cases[] = {{0, UP, 0},
+                 {2000, UP, 0},
+                 {500000, DOWN, 500000},
+                 {498000, DOWN, 500000},
                  {2000, DOWN, 4000}};
     for (const auto& c : cases) {
         TearDown();
@@ -256,7 +262,8 @@ TEST_F(GameLoopTest, AGameEndsByLivesAndWaitsForTheGameOverPrompt) {
     for (int p = 1; p < 19000; p += 40) host_->key_before_poll(p, SPACE);
     S[16].S = 32767; // no score can enter the table: no name entry follows
     play(20000);
-    ASSERT_TRUE(finished_) << "lives " << LIVES << ", camera " << ACROSS << ", polls " << polls_made();
+    ASSERT_TRUE(finished_) << "lives " << LIVES << ", camera " << ACROSS << ", polls "
+                           << polls_made();
     EXPECT_EQ(LIVES, 0);
     EXPECT_EQ(Y, -200);
     EXPECT_EQ(ENDED, -1);

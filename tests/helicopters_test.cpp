@@ -8,7 +8,8 @@
 
 #include "frame/helicopters.h"
 #include "numeric/numeric.h"
-#include "platform/screen.h"
+#include "picture/screen.h"
+#include "picture/text.h"
 #include "support/headless_fixture.h"
 #include "support/screen_probe.h"
 #include "world/world.h"

@@ -7,8 +7,9 @@
 
 #include "frame/lightning.h"
 #include "numeric/numeric.h"
+#include "picture/screen.h"
+#include "picture/text.h"
 #include "platform/random.h"
-#include "platform/screen.h"
 #include "support/headless_fixture.h"
 #include "support/screen_probe.h"
 #include "support/scripted_random.h"
@@ -34,7 +35,6 @@ bool blank(const ScreenBuffer& s) {
 
 class LightningTest : public testing::StageTest {
   protected:
-
     // One frame as the frame driver hands it over: the camera and shake now on the
     // screen become the previous frame's, then take new values.
     void run_frame(std::initializer_list<float> draws, int16 across, int16 shakex = 0,
@@ -65,7 +65,6 @@ class LightningTest : public testing::StageTest {
         screen() = shown;
         return fresh;
     }
-
 };
 
 struct Line {

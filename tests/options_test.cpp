@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "platform/text.h"
+#include "picture/text.h"
 #include "support/headless_fixture.h"
 #include "support/screen_script.h"
 #include "world/world.h"

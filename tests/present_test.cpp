@@ -4,16 +4,17 @@
 
 #include <vector>
 
-#include "platform/present.h"
+#include "picture/present.h"
+#include "picture/screen.h"
 #include "platform/random.h"
-#include "platform/screen.h"
 
 namespace trevlo {
 namespace {
 
 TEST(Present, EveryIndexBecomesItsPaletteColour) {
     ScreenBuffer s;
-    for (std::size_t i = 0; i < s.pixels.size(); ++i) s.pixels[i] = static_cast<std::uint8_t>(i % 16);
+    for (std::size_t i = 0; i < s.pixels.size(); ++i)
+        s.pixels[i] = static_cast<std::uint8_t>(i % 16);
     std::vector<std::uint32_t> out(s.pixels.size());
     indices_to_argb(s, out.data());
     for (std::size_t i = 0; i < 32; ++i) EXPECT_EQ(out[i], argb_of(PALETTE[i % 16])) << i;
@@ -27,8 +28,8 @@ struct PlaceCase {
 };
 
 TEST(Present, ThePictureTakesTheLargestWholeFactorAndIsCentred) {
-    const PlaceCase cases[] = {{640, 480, 1, 0, 0},     {820, 600, 1, 90, 60},
-                               {1280, 960, 2, 0, 0},    {1400, 1000, 2, 60, 20},
+    const PlaceCase cases[] = {{640, 480, 1, 0, 0},      {820, 600, 1, 90, 60},
+                               {1280, 960, 2, 0, 0},     {1400, 1000, 2, 60, 20},
                                {1920, 1080, 2, 320, 60}, {2560, 1440, 3, 320, 0},
                                {600, 400, 1, -20, -40}};
     for (const auto& c : cases) {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/random.h"
 #include "platform/system.h"
+#include "record/recording.h"
+#include "record/recording_hosts.h"
 #include "shell/main.h"
 #include "support/fresh_folder.h"
-#include "tools/replay/recording.h"
-#include "tools/replay/recording_hosts.h"
 #include "tools/replay/replay_run.h"
 
 namespace trevlo {

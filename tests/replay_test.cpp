@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/screen.h"
+#include "picture/screen.h"
 #include "support/fresh_folder.h"
 #include "support/headless_fixture.h"
 #include "tools/replay/replay_run.h"
@@ -60,7 +60,7 @@ std::string screen_of(const std::string& line) {
 }
 
 class ReplayTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         old_ = fs::current_path();
         char name[] = "/tmp/trevlo3-replay-XXXXXX";
@@ -102,7 +102,7 @@ protected:
 TEST_F(ReplayTest, TheSameArgumentsGiveTheSameBytes) {
     ReplayOptions o;
     o.keys = {key(1, "Enter"), key(3, "Space"), key(60, "Right"), key(200, "Esc"),
-              key(201, "Esc"), key(202, "Esc"), key(400, "Esc"), key(401, "Esc")};
+              key(201, "Esc"), key(202, "Esc"), key(400, "Esc"),  key(401, "Esc")};
     o.seed = 42;
     o.clock = 43210.5;
     for (const char* sub : {"one", "two"}) {
@@ -183,9 +183,14 @@ TEST_F(ReplayTest, AScoreThatBeatsTheTableIsEnteredWithItsName) {
     std::vector<ScriptedKey> keys;
     for (const auto& k : o.keys)
         if (k.poll <= entry) keys.push_back(k);
-    for (auto [p, name] : std::vector<std::pair<std::int64_t, const char*>>{
-             {entry + 1, "A"}, {entry + 2, "n"}, {entry + 3, "n"}, {entry + 4, "Enter"},
-             {entry + 6, "x"}, {entry + 8, "Esc"}, {entry + 10, "Esc"}, {entry + 11, "Esc"}})
+    for (auto [p, name] : std::vector<std::pair<std::int64_t, const char*>>{{entry + 1, "A"},
+                                                                            {entry + 2, "n"},
+                                                                            {entry + 3, "n"},
+                                                                            {entry + 4, "Enter"},
+                                                                            {entry + 6, "x"},
+                                                                            {entry + 8, "Esc"},
+                                                                            {entry + 10, "Esc"},
+                                                                            {entry + 11, "Esc"}})
         keys.push_back(key(p, name));
     o.keys = keys;
     auto r = run(o, "enter");

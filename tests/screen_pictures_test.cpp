@@ -23,9 +23,9 @@
 #include "frame/helicopters.h"
 #include "frame/lights.h"
 #include "numeric/numeric.h"
+#include "picture/screen.h"
+#include "picture/text.h"
 #include "platform/random.h"
-#include "platform/screen.h"
-#include "platform/text.h"
 #include "world/world.h"
 
 namespace trevlo {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "numeric/numeric.h"
-#include "platform/screen.h"
-#include "platform/text.h"
+#include "picture/screen.h"
+#include "picture/text.h"
 #include "support/screen_probe.h"
 
 namespace trevlo {

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "platform/screen.h"
-#include "platform/screenshot.h"
+#include "picture/screen.h"
+#include "picture/screenshot.h"
 #include "support/fresh_folder.h"
 
 namespace trevlo {

@@ -2,7 +2,7 @@
 // codes, and nothing for the keys whose characters arrive as text.
 #include <gtest/gtest.h>
 
-#include "platform/sdl_keys.h"
+#include "hosts/sdl/sdl_keys.h"
 
 namespace trevlo {
 namespace {

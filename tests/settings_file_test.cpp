@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/system.h"
 #include "shell/main.h"
 #include "support/fresh_folder.h"

@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "frame/status_line.h"
-#include "platform/screen.h"
+#include "picture/screen.h"
+#include "picture/text.h"
 #include "support/headless_fixture.h"
 #include "world/world.h"
 
@@ -12,7 +13,7 @@ namespace {
 using testing::screen_text;
 
 class StatusLineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reset_world();
         open_screen();

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "platform/screen.h"
-#include "platform/text.h"
+#include "picture/screen.h"
+#include "picture/text.h"
 #include "support/headless_fixture.h"
 
 namespace trevlo {
@@ -14,10 +14,8 @@ using testing::cell_ink;
 using testing::screen_text;
 
 class TextTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        open_screen();
-    }
+  protected:
+    void SetUp() override { open_screen(); }
 };
 
 TEST_F(TextTest, PrintedTextReadsBackAtItsCells) {
@@ -83,9 +81,14 @@ struct IntCase {
 };
 
 TEST(NumberText, IntegersHaveASignPlaceAndNoBlankAfter) {
-    const IntCase cases[] = {{0, " 0"},           {8, " 8"},         {-63, "-63"},
-                             {32767, " 32767"},   {-32768, "-32768"}, {500000, " 500000"},
-                             {-500000, "-500000"}, {2147483647, " 2147483647"},
+    const IntCase cases[] = {{0, " 0"},
+                             {8, " 8"},
+                             {-63, "-63"},
+                             {32767, " 32767"},
+                             {-32768, "-32768"},
+                             {500000, " 500000"},
+                             {-500000, "-500000"},
+                             {2147483647, " 2147483647"},
                              {-2147483647 - 1, "-2147483648"}};
     for (const auto& c : cases) EXPECT_EQ(number_text(c.value).view(), c.text) << c.value;
 }
@@ -96,11 +99,20 @@ struct FloatCase {
 };
 
 TEST(NumberText, FloatsKeepSevenDigitsWithoutTrailingOrLeadingZeros) {
-    const FloatCase cases[] = {
-        {14.0f, " 14"},     {22.0f, " 22"},          {13.5f, " 13.5"},     {0.5f, " .5"},
-        {-0.5f, "-.5"},     {0.0f, " 0"},            {-0.0f, " 0"},        {4.712385f, " 4.712385"},
-        {3.14159f, " 3.14159"}, {0.1f, " .1"},       {1.0f / 3.0f, " .3333333"},
-        {1234567.0f, " 1234567"}, {-2.25f, "-2.25"}, {100.125f, " 100.125"}};
+    const FloatCase cases[] = {{14.0f, " 14"},
+                               {22.0f, " 22"},
+                               {13.5f, " 13.5"},
+                               {0.5f, " .5"},
+                               {-0.5f, "-.5"},
+                               {0.0f, " 0"},
+                               {-0.0f, " 0"},
+                               {4.712385f, " 4.712385"},
+                               {3.14159f, " 3.14159"},
+                               {0.1f, " .1"},
+                               {1.0f / 3.0f, " .3333333"},
+                               {1234567.0f, " 1234567"},
+                               {-2.25f, "-2.25"},
+                               {100.125f, " 100.125"}};
     for (const auto& c : cases) EXPECT_EQ(number_text(c.value).view(), c.text) << c.value;
 }
 

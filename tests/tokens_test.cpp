@@ -9,8 +9,9 @@
 
 #include "frame/tokens.h"
 #include "numeric/numeric.h"
+#include "picture/screen.h"
+#include "picture/text.h"
 #include "platform/random.h"
-#include "platform/screen.h"
 #include "support/headless_fixture.h"
 #include "support/screen_probe.h"
 #include "support/scripted_random.h"
@@ -54,7 +55,6 @@ class TokensTest : public testing::StageTest {
         run_frame(ACROSS, SHAKEX, SHAKEY);
         EXPECT_TRUE(random_.all_used());
     }
-
 };
 
 // The tokens as they are now, alone on an empty screen.

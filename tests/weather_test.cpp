@@ -3,8 +3,9 @@
 
 #include <vector>
 
+#include "picture/screen.h"
+#include "picture/text.h"
 #include "platform/random.h"
-#include "platform/screen.h"
 #include "support/headless_fixture.h"
 #include "support/scripted_random.h"
 #include "weather/weather.h"
@@ -13,11 +14,11 @@
 namespace trevlo {
 namespace {
 
-using testing::ScriptedRandom;
 using testing::colour_counts;
+using testing::ScriptedRandom;
 
 class WeatherTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reset_world();
         open_screen();

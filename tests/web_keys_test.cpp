@@ -2,7 +2,7 @@
 // the browser's key values and codes.
 #include <gtest/gtest.h>
 
-#include "platform/web_keys.h"
+#include "hosts/web/web_keys.h"
 
 namespace trevlo {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/window_conf.h"
+#include "hosts/sdl/window_conf.h"
 #include "support/fresh_folder.h"
 
 namespace trevlo {

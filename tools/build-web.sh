@@ -12,7 +12,7 @@ NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 export NODE_PATH
 root=$(em-config EMSCRIPTEN_ROOT)
 # emcmake passes node a flag node 20 rejects: the toolchain file is given directly.
-cmake -S "$here/web" -B "$here/build-web" -DCMAKE_BUILD_TYPE=Release \
+cmake -S "$here/hosts/web" -B "$here/build-web" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/Modules/Platform/Emscripten.cmake" >/dev/null
 if [ $# -eq 0 ]; then
     cmake --build "$here/build-web" -j"$jobs"

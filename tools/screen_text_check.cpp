@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/font.h"
-#include "platform/screen.h"
-#include "platform/text.h"
+#include "picture/font.h"
+#include "picture/screen.h"
+#include "picture/text.h"
 
 namespace {
 

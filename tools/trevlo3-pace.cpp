@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/random.h"
 #include "platform/system.h"
 #include "shell/main.h"

@@ -2,18 +2,20 @@
 #include "weather/weather.h"
 
 #include "numeric/numeric.h"
+#include "picture/screen.h"
 #include "platform/random.h"
-#include "platform/screen.h"
 #include "world/world.h"
 
 namespace trevlo {
 
 namespace {
-constexpr int RAIN_COLOUR = 8;   // dark grey streaks
-constexpr int SNOW_COLOUR = 7;   // light grey flakes
-constexpr int LOWEST_ROW = 479;  // a drop below this row is gone
+constexpr int RAIN_COLOUR = 8;  // dark grey streaks
+constexpr int SNOW_COLOUR = 7;  // light grey flakes
+constexpr int LOWEST_ROW = 479; // a drop below this row is gone
 
-bool in_use(const WEATHER_RECORD& w) { return w.V != 0; }
+bool in_use(const WEATHER_RECORD& w) {
+    return w.V != 0;
+}
 
 // Both kinds fall the same way; only the picture differs.
 void move_drops(void (*draw)(const WEATHER_RECORD&, int), int colour) {
@@ -64,9 +66,13 @@ void MAKEDROP() {
     w.V = INT16(RND() * 6) + 6;
 }
 
-void MOVERAIN() { move_drops(draw_streak, RAIN_COLOUR); }
+void MOVERAIN() {
+    move_drops(draw_streak, RAIN_COLOUR);
+}
 
-void MOVESNOW() { move_drops(draw_flake, SNOW_COLOUR); }
+void MOVESNOW() {
+    move_drops(draw_flake, SNOW_COLOUR);
+}
 
 void WEATHER(std::int16_t CODE) {
     if (CODE == WEATHER_RAIN) {

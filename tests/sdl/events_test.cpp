@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/sdl/sdl_host.h"
+#include "picture/screen.h"
 #include "platform/keyboard.h"
-#include "platform/screen.h"
-#include "platform/sdl_host.h"
 
 namespace trevlo {
 namespace {

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/sdl/sdl_host.h"
 #include "platform/keyboard.h"
-#include "platform/sdl_host.h"
 
 namespace trevlo {
 namespace {

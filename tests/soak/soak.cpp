@@ -22,11 +22,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/headless_host.h"
+#include "hosts/headless/headless_host.h"
+#include "picture/screen.h"
+#include "picture/text.h"
 #include "platform/random.h"
-#include "platform/screen.h"
 #include "platform/system.h"
-#include "platform/text.h"
 #include "shell/main.h"
 #include "shell/settings_file.h"
 #include "soak/keys.h"
@@ -93,7 +93,6 @@ class SoakHost final : public HeadlessHost {
 
 // ---------------------------------------------------------------------------------------------
 // The run.
-
 
 std::string read_file(const char* path) {
     std::ifstream in(path, std::ios::binary);

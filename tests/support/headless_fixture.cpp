@@ -3,10 +3,10 @@
 
 #include <unistd.h>
 
-#include "platform/font.h"
+#include "picture/font.h"
+#include "picture/text.h"
 #include "platform/random.h"
 #include "platform/system.h"
-#include "platform/text.h"
 #include "shell/main.h"
 #include "world/running_screen.h"
 #include "world/world.h"

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/headless_host.h"
-#include "platform/screen.h"
+#include "hosts/headless/headless_host.h"
+#include "picture/screen.h"
 #include "support/fresh_folder.h"
 
 namespace trevlo::testing {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen.h"
+#include "picture/screen.h"
 
 namespace trevlo::probe {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/keyboard.h"
 #include "support/headless_fixture.h"
 

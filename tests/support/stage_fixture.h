@@ -2,8 +2,9 @@
 // random number the stage draws taken from a script.
 #pragma once
 
+#include "picture/screen.h"
+#include "picture/text.h"
 #include "platform/random.h"
-#include "platform/screen.h"
 #include "support/headless_fixture.h"
 #include "support/scripted_random.h"
 #include "world/world.h"
@@ -11,7 +12,7 @@
 namespace trevlo::testing {
 
 class StageTest : public HeadlessTest {
-protected:
+  protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         open_screen();

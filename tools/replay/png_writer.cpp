@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/screen.h"
+#include "picture/screen.h"
 
 namespace trevlo::replay {
 

@@ -10,17 +10,17 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/headless_host.h"
+#include "hosts/headless/headless_host.h"
+#include "picture/screen.h"
+#include "picture/text.h"
 #include "platform/random.h"
-#include "platform/screen.h"
 #include "platform/system.h"
-#include "platform/text.h"
 #include "shell/main.h"
 #ifndef TREVLO_REPLAY_NO_PNG
 #include "tools/replay/png_writer.h"
 #endif
-#include "tools/replay/recording_hosts.h"
-#include "tools/replay/state_trace.h"
+#include "record/recording_hosts.h"
+#include "record/state_trace.h"
 #include "world/running_screen.h"
 #include "world/world.h"
 
@@ -35,18 +35,18 @@ struct OutputFailed {
 
 // The generator seeded with a number of the replay's choosing instead of the clock.
 class SeededRandom : public RandomSource {
-public:
+  public:
     explicit SeededRandom(std::uint64_t seed) : generator_(seed) {}
     float next() override { return generator_.next_float(); }
     void seed(float) override {}
 
-private:
+  private:
     Pcg32 generator_;
 };
 
 // Numbers from a file, in order; running out ends the run.
 class ListedRandom : public RandomSource {
-public:
+  public:
     explicit ListedRandom(const std::vector<float>& numbers) : numbers_(numbers) {}
     float next() override {
         if (next_ >= numbers_.size()) throw RandomsRanOut{};
@@ -54,7 +54,7 @@ public:
     }
     void seed(float) override {}
 
-private:
+  private:
     const std::vector<float>& numbers_;
     std::size_t next_ = 0;
 };

@@ -9,21 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "tools/replay/key_script.h"
-#include "tools/replay/recording.h"
+#include "record/key_script.h"
+#include "record/recording.h"
 
 namespace trevlo::replay {
 
 struct ReplayOptions {
     std::vector<ScriptedKey> keys;
-    std::optional<std::int64_t> passes;       // stop after this many polls
-    std::optional<std::uint64_t> seed;        // seed the generator with this
-    std::optional<std::vector<float>> randoms; // or use these numbers in order
-    std::string folder;                       // the run's current folder ("" = stay)
-    double clock = 0.0;                       // seconds since midnight at start-up
+    std::optional<std::int64_t> passes;                    // stop after this many polls
+    std::optional<std::uint64_t> seed;                     // seed the generator with this
+    std::optional<std::vector<float>> randoms;             // or use these numbers in order
+    std::string folder;                                    // the run's current folder ("" = stay)
+    double clock = 0.0;                                    // seconds since midnight at start-up
     std::map<std::int64_t, std::vector<std::string>> pngs; // poll -> files
-    std::string state_file;                   // "" = no trace
-    std::optional<Recording> playback;        // play this back instead of keys and clock
+    std::string state_file;                                // "" = no trace
+    std::optional<Recording> playback; // play this back instead of keys and clock
 };
 
 // How a run ended.

@@ -1,0 +1,334 @@
+// Events of the SDL window: keys into the type-ahead buffer, text typed for names,
+// Alt+Enter, PrintScreen, the close button and termination signals to the quick exit,
+// the display lost (the X server gone, the window destroyed from outside) saving before
+// the end, the pause while the window does not have the keyboard, the idle pointer.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/sdl_keys.h"
+#include "picture/cp437.h"
+#include "picture/screenshot.h"
+#include "platform/keyboard.h"
+#include "platform/system.h"
+
+namespace trevlo {
+
+namespace {
+// Set by the handler of SIGINT, SIGTERM and SIGHUP, which may do little else safely;
+// the next pump of events turns it into the quick exit.
+volatile std::sig_atomic_t termination_signalled = 0;
+// The handler also writes a byte into this pipe, which ends a wait for events.
+int signal_pipe[2] = {-1, -1};
+
+extern "C" void note_termination_signal(int) {
+    termination_signalled = 1;
+    const int saved_errno = errno;
+    if (signal_pipe[1] >= 0 && write(signal_pipe[1], "!", 1) < 0) {
+        // Full: a wait ends anyway, the pipe is already readable.
+    }
+    errno = saved_errno;
+}
+
+void empty_signal_pipe() {
+    char bytes[16];
+    while (signal_pipe[0] >= 0 && read(signal_pipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
+} // namespace
+
+int termination_signal_fd() {
+    return signal_pipe[0];
+}
+
+void install_termination_signal_handlers() {
+    if (signal_pipe[0] < 0 && pipe2(signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        signal_pipe[0] = signal_pipe[1] = -1;
+    struct sigaction action {};
+    action.sa_handler = note_termination_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    // The terminal the game was started from closed: save and end like SIGTERM.
+    sigaction(SIGHUP, &action, nullptr);
+    // A save beyond the file size limit then fails like one on a full disk (EFBIG) instead of
+    // ending the program; a stderr nobody reads any more cannot end it either.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The display lost. Xlib ends the program when its connection breaks (the X server ended, the
+// client killed, a remote session dropped) and, through its default handler, on any protocol
+// error (the window destroyed from outside). Its handlers are our last moment: they say so on
+// stderr, run the quick exit, whose save touches no X, and end at once, since Xlib must not be
+// used again. SDL opens libX11 itself; we take its handler setters from the library SDL
+// loaded, so the game needs no X library of its own and none where SDL runs without X.
+
+namespace {
+bool display_is_lost = false;
+
+void say(std::string_view line) {
+    const std::string text = "trevlo3: " + std::string(line) + "\n";
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t wrote = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+        if (wrote <= 0) return;
+        done += static_cast<std::size_t>(wrote);
+    }
+}
+
+[[noreturn]] void end_without_the_display(std::string_view why) {
+    say(why);
+    display_is_lost = true; // SdlHost::end_program must not touch SDL or X any more
+    request_quick_exit();
+    at_step_boundary(); // saves and ends, unless a quick exit is already under way
+    ::_exit(1);
+}
+
+using ErrorTextGetter = int (*)(Display*, int, char*, int);
+ErrorTextGetter get_error_text = nullptr;
+
+extern "C" int on_x_io_error(Display*) {
+    end_without_the_display("the connection to the display was lost");
+}
+
+extern "C" int on_x_error(Display* display, XErrorEvent* error) {
+    char name[128] = "";
+    if (get_error_text != nullptr) get_error_text(display, error->error_code, name, sizeof name);
+    end_without_the_display("the window was lost (X error: " + std::string(name) + ", request " +
+                            std::to_string(error->request_code) + ")");
+}
+} // namespace
+
+bool display_lost() {
+    return display_is_lost;
+}
+
+void save_when_the_display_is_lost() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+    void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (x11 == nullptr) return;
+    using IoHandlerSetter = XIOErrorHandler (*)(XIOErrorHandler);
+    using ErrorHandlerSetter = XErrorHandler (*)(XErrorHandler);
+    auto set_io_handler = reinterpret_cast<IoHandlerSetter>(::dlsym(x11, "XSetIOErrorHandler"));
+    auto set_handler = reinterpret_cast<ErrorHandlerSetter>(::dlsym(x11, "XSetErrorHandler"));
+    get_error_text = reinterpret_cast<ErrorTextGetter>(::dlsym(x11, "XGetErrorText"));
+    if (set_io_handler != nullptr) set_io_handler(on_x_io_error);
+    // SDL's own handler ends the program through Xlib's default one; SDL puts its handlers
+    // for the errors it expects in front of ours and back again, as it did with its own.
+    if (set_handler != nullptr) set_handler(on_x_error);
+    ::dlclose(x11); // SDL holds the library open
+}
+
+namespace {
+bool is_enter(SDL_Keycode key) {
+    return key == SDLK_RETURN || key == SDLK_KP_ENTER;
+}
+} // namespace
+
+void SdlHost::pump_events() {
+    take_termination_signal();
+    if (events_may_be_waiting()) {
+        SDL_Event event;
+        // SDL's last, empty, poll read whatever the X connection held.
+        while (SDL_PollEvent(&event)) handle(event);
+        last_full_pump_us_ = now_us();
+        all_events_taken_ = true;
+    }
+    repeat_held_directions();
+    hide_idle_pointer();
+    if (focus_lost()) wait_for_focus();
+}
+
+// SDL's pump reads the X connection several times over and asks its joystick hotplug
+// monitors, a dozen system calls; a pass pumps four times, mostly with nothing new.
+// Whether anything came is cheaper to learn: while Xlib's queue is known to be empty,
+// the connection itself tells (a wait that ran out has just said so); else one read
+// takes what the connection holds into Xlib's queue, where SDL finds it. A gamepad's own
+// events (from the kernel, not the X server), a gamepad plugged in, the screen saver SDL
+// holds off and an input method's answers need SDL's pump itself: it runs whenever a
+// gamepad is open, and at least every FULL_PUMP_US (full_pump_us_).
+bool SdlHost::events_may_be_waiting() {
+    const bool wait_saw_nothing = wait_saw_nothing_;
+    wait_saw_nothing_ = false;
+    if (events_queued_ == nullptr || !gamepads_.empty()) return true;
+    if (now_us() - last_full_pump_us_ >= full_pump_us_) return true;
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+    if (all_events_taken_) return !wait_saw_nothing && x_connection_readable();
+    all_events_taken_ = events_queued_(x_display_, QueuedAfterReading) == 0;
+    return !all_events_taken_;
+}
+
+bool SdlHost::x_connection_readable() const {
+    pollfd connection{x_connection_, POLLIN, 0};
+    return ::poll(&connection, 1, 0) != 0;
+}
+
+// A termination signal noted by its handler becomes the quick exit.
+void SdlHost::take_termination_signal() {
+    if (!termination_signalled) return;
+    termination_signalled = 0; // the quick exit stays asked for
+    empty_signal_pipe();
+    ask_quick_exit();
+}
+
+bool SdlHost::focus_lost() const {
+    return focus_pause_ && had_focus_ && !has_focus_;
+}
+
+// The game freezes here, inside its poll or pause: the picture stays, no pass runs.
+// Events are still taken, so F12, the close button and signals end it at once.
+void SdlHost::wait_for_focus() {
+    SDL_Event event;
+    while (focus_lost() && !quick_exit_requested()) {
+        take_termination_signal();
+        // Any event, or a signal, ends the wait at once; the time out is only a guard.
+        wait_until_us(now_us() + 100000);
+        while (SDL_PollEvent(&event)) handle(event);
+        all_events_taken_ = true;
+        wait_saw_nothing_ = false; // what the wait saw is no news after SDL's pump
+        take_termination_signal();
+    }
+    restart_repeats(); // a direction held through the pause starts its repeat anew
+}
+
+void SdlHost::hide_idle_pointer() {
+    const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+    const bool hide = fullscreen || now_us() - last_pointer_motion_us_ >= POINTER_IDLE_US;
+    if (hide == pointer_hidden_) return;
+    SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE); // only over our window
+    pointer_hidden_ = hide;
+    all_events_taken_ = false; // a request to the X server: look again
+}
+
+void SdlHost::handle(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        ask_quick_exit();
+        break;
+    case SDL_KEYDOWN:
+        handle_key_down(event.key);
+        break;
+    case SDL_TEXTINPUT:
+        handle_text(event.text.text);
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+        show_last_picture();
+        break;
+    case SDL_MOUSEMOTION:
+        last_pointer_motion_us_ = now_us();
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+        handle_gamepad(event);
+        break;
+    case SDL_WINDOWEVENT:
+        handle_window_event(event.window);
+        break;
+    default:
+        break;
+    }
+}
+
+void SdlHost::handle_window_event(const SDL_WindowEvent& window) {
+    switch (window.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        had_focus_ = has_focus_ = true;
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        has_focus_ = false;
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        ask_quick_exit();
+        break;
+    // A long pause presents nothing: show the picture again at once.
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        framed_surface_ = nullptr; // SDL makes the window's pixels anew
+        show_last_picture();
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+        show_last_picture();
+        break;
+    default:
+        break;
+    }
+}
+
+void SdlHost::handle_key_down(const SDL_KeyboardEvent& press) {
+    const SDL_Keycode key = press.keysym.sym;
+    const std::uint16_t modifiers = press.keysym.mod;
+    drop_text_of_ctrl_letter_ = false;
+    if (key == SDLK_F12) {
+        ask_quick_exit(); // never a key for the game
+        return;
+    }
+    if (is_enter(key) && (modifiers & KMOD_ALT) != 0) {
+        if (press.repeat == 0) toggle_fullscreen();
+        return;
+    }
+    if (key == SDLK_PRINTSCREEN) {
+        if (press.repeat == 0) save_screenshot_of_picture();
+        return;
+    }
+    std::optional<KeyText> game_key = key_from_sdl(key, modifiers);
+    if (!game_key) return;
+    // A letter that gives a key here is Ctrl+letter: its letter must not follow as text.
+    drop_text_of_ctrl_letter_ = key >= SDLK_a && key <= SDLK_z;
+    type_ahead_push(*game_key);
+}
+
+void SdlHost::ask_quick_exit() {
+    log_pace("quit");
+    request_quick_exit();
+}
+
+void SdlHost::handle_text(const char* utf8) {
+    if (drop_text_of_ctrl_letter_) {
+        drop_text_of_ctrl_letter_ = false;
+        return;
+    }
+    const std::string_view text(utf8);
+    for (std::size_t pos = 0; pos < text.size();) {
+        if (auto byte = cp437_from_unicode(next_code_point(text, pos)))
+            type_ahead_push(KeyText::character(static_cast<char>(*byte)));
+    }
+}
+
+void SdlHost::save_screenshot_of_picture() {
+    std::string name, error;
+    if (save_screenshot(start_folder_ >= 0 ? start_folder_ : AT_FDCWD, shown_, name, error))
+        std::fprintf(stderr, "trevlo3: screenshot saved as %s\n", name.c_str());
+    else
+        std::fprintf(stderr, "trevlo3: no screenshot: %s\n", error.c_str());
+}
+
+void SdlHost::toggle_fullscreen() {
+    fullscreen_switched_ = true;
+    const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (!fullscreen) SDL_GetWindowSize(window_.get(), &windowed_width_, &windowed_height_);
+    SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Back in a window, ask for the old size ourselves: without a window manager
+    // to restore it, SDL would go on drawing for the desktop's size.
+    if (fullscreen) SDL_SetWindowSize(window_.get(), windowed_width_, windowed_height_);
+    framed_surface_ = nullptr;
+    show_last_picture();
+}
+
+} // namespace trevlo

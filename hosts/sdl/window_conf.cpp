@@ -1,0 +1,136 @@
+// window.conf: a few "name value" lines a person can read and edit.
+#include "hosts/sdl/window_conf.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "picture/screen.h"
+
+namespace trevlo {
+
+namespace {
+// Bigger than any desktop; a number beyond it is a damaged file.
+constexpr int LARGEST_SIDE = 65535;
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::optional<int> side(std::string_view value) {
+    int n = 0;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (ec != std::errc() || end != value.data() + value.size() || n < 1 || n > LARGEST_SIDE)
+        return std::nullopt;
+    return n;
+}
+
+bool make_folder(const std::string& path) {
+    return ::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+}
+} // namespace
+
+std::string window_conf_path() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string folder;
+    if (config != nullptr && config[0] == '/') {
+        folder = config;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || home[0] != '/') return "";
+        folder = std::string(home) + "/.config";
+    }
+    return folder + "/trevlo3/window.conf";
+}
+
+std::string window_conf_text(const WindowChoice& choice) {
+    std::ostringstream out;
+    out << "# The window of Trevlo 3 as it was when the game last ended.\n";
+    if (choice.width > 0 && choice.height > 0)
+        out << "width " << choice.width << "\nheight " << choice.height << "\n";
+    out << "fullscreen " << (choice.fullscreen ? "yes" : "no") << "\n";
+    return out.str();
+}
+
+WindowChoice parse_window_conf(std::string_view text) {
+    WindowChoice choice;
+    std::optional<int> width, height;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = trimmed(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.empty() || line.front() == '#') continue;
+        const std::size_t gap = line.find_first_of(" \t");
+        const std::string_view name = line.substr(0, gap);
+        const std::string_view value =
+            gap == std::string_view::npos ? std::string_view() : trimmed(line.substr(gap));
+        if (name == "width") {
+            width = side(value);
+        } else if (name == "height") {
+            height = side(value);
+        } else if (name == "fullscreen") {
+            if (value == "yes") choice.fullscreen = true;
+            if (value == "no") choice.fullscreen = false;
+        }
+    }
+    // A size is kept only whole: a width without its height says nothing.
+    if (width && height) {
+        choice.width = *width;
+        choice.height = *height;
+    }
+    return choice;
+}
+
+WindowChoice read_window_conf(const std::string& path) {
+    if (path.empty()) return {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::string text(4096, '\0'); // the file is a few lines; more is not ours
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return parse_window_conf(text);
+}
+
+bool write_window_conf(const std::string& path, const WindowChoice& choice, std::string& error) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = path.substr(0, slash);
+    const std::size_t parent_slash = folder.rfind('/');
+    if (parent_slash != std::string::npos && parent_slash > 0)
+        make_folder(folder.substr(0, parent_slash)); // ~/.config itself may be missing
+    if (!make_folder(folder)) {
+        error = "cannot make " + folder + ": " + std::strerror(errno);
+        return false;
+    }
+    const std::string temporary = path + ".new";
+    const std::string text = window_conf_text(choice);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0) ok = ::close(fd) == 0 && ok;
+    if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        ::unlink(temporary.c_str());
+    }
+    return ok;
+}
+
+WindowChoice clamp_to_desktop(WindowChoice choice, int desktop_width, int desktop_height) {
+    if (choice.width <= 0 || choice.height <= 0) return choice;
+    choice.width = std::clamp(choice.width, SCREEN_WIDTH, std::max(SCREEN_WIDTH, desktop_width));
+    choice.height =
+        std::clamp(choice.height, SCREEN_HEIGHT, std::max(SCREEN_HEIGHT, desktop_height));
+    return choice;
+}
+
+} // namespace trevlo

@@ -1,0 +1,156 @@
+// The browser host: the picture to the page's canvas, the page's keys, the clocks,
+// sleeps that hand control back to the browser (ASYNCIFY), and the file kept in the
+// browser's storage. The JavaScript half is web/web_host.js.
+#include "hosts/web/web_host.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "hosts/web/web_keys.h"
+#include "picture/present.h"
+#include "platform/system.h"
+
+// web/web_host.js
+extern "C" {
+// The canvas shows these pixels; the file is kept in the browser's storage under its name.
+void web_open_page(const std::uint32_t* pixels, int width, int height, const char* file_name);
+void web_show_picture(int left, int top, int width, int height);
+void web_sleep_until(double t_ms);
+void web_wake();
+double web_seconds_since_midnight();
+void web_toggle_fullscreen();
+// The stored file as bytes: its length, or -1 when there is none; then the bytes.
+int web_stored_file_length();
+void web_stored_file_bytes(char* out);
+void web_store_file(const char* bytes, int length);
+[[noreturn]] void web_end_page();
+}
+
+namespace trevlo {
+
+namespace {
+EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void* host) {
+    return static_cast<WebHost*>(host)->key_down(event->key, event->code, event->ctrlKey,
+                                                 event->altKey, event->metaKey);
+}
+
+// The file's bytes move between the browser's storage and the in-memory folder with
+// plain reads and writes: the streams of the C++ library would double the download.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+void fill_file_from_storage(const char* file_name) {
+    const int length = web_stored_file_length();
+    if (length < 0) return; // the first visit: the game writes the defaults
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    web_stored_file_bytes(bytes.data());
+    const FileDescriptor file(::open(file_name, O_WRONLY | O_CREAT | O_TRUNC, 0644));
+    if (file.get() < 0) return;
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(file.get(), bytes.data() + done, bytes.size() - done);
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void store_file(const char* file_name) {
+    const FileDescriptor file(::open(file_name, O_RDONLY));
+    if (file.get() < 0) return;
+    std::string bytes;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(file.get(), chunk, sizeof chunk)) != 0;) {
+        if (n < 0) return; // a file half read is not stored
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    web_store_file(bytes.data(), static_cast<int>(bytes.size()));
+}
+} // namespace
+
+WebHost::WebHost(const char* file_name) : file_name_(file_name) {
+    rgba_.fill(pixel_of_colour(PALETTE[0], PixelFormat::rgba_bytes));
+    web_open_page(rgba_.data(), SCREEN_WIDTH, SCREEN_HEIGHT, file_name_);
+    fill_file_from_storage(file_name_);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, on_key_down);
+}
+
+// Only the part that changed is converted and put on the canvas.
+void WebHost::present(const ScreenBuffer& screen) {
+    const PictureRect changed =
+        update_picture(screen, shown_, rgba_.data(), 1, SCREEN_WIDTH, PixelFormat::rgba_bytes);
+    if (changed.empty()) return;
+    web_show_picture(changed.left, changed.top, changed.width(), changed.height());
+}
+
+bool WebHost::key_down(std::string_view key, std::string_view code, bool ctrl, bool alt,
+                       bool meta) {
+    const WebKeyPress press = web_key_press({key, code, ctrl, alt, meta});
+    switch (press.kind) {
+    case WebKeyPress::Kind::nothing:
+        return false;
+    case WebKeyPress::Kind::fullscreen:
+        web_toggle_fullscreen(); // only inside the key's own event may a page go fullscreen
+        return true;
+    case WebKeyPress::Kind::quick_exit:
+        quick_exit_arrived_ = true;
+        break;
+    case WebKeyPress::Kind::key:
+        if (arrived_count_ < ARRIVED_SIZE)
+            arrived_[static_cast<std::size_t>(arrived_count_++)] = press.key;
+        break;
+    }
+    web_wake(); // a wait ends on any event
+    return true;
+}
+
+void WebHost::pump_events() {
+    for (int i = 0; i < arrived_count_; ++i) type_ahead_push(arrived_[static_cast<std::size_t>(i)]);
+    arrived_count_ = 0;
+    if (quick_exit_arrived_) request_quick_exit();
+    quick_exit_arrived_ = false;
+}
+
+std::int64_t WebHost::now_us() {
+    return static_cast<std::int64_t>(emscripten_get_now() * 1000.0);
+}
+
+void WebHost::wait_until_us(std::int64_t t) {
+    if (arrived_count_ > 0 || quick_exit_arrived_) return;
+    web_sleep_until(static_cast<double>(t) / 1000.0);
+}
+
+double WebHost::seconds_since_midnight() {
+    return web_seconds_since_midnight();
+}
+
+void WebHost::end_program() {
+    store_file(file_name_);
+    web_end_page();
+}
+
+} // namespace trevlo
+
+// The page is going away (closed, reloaded, left): what closing the window does. The
+// game sleeps at a step boundary inside a wait, so the quick exit runs there and now:
+// an unfinished name entry is abandoned, the file saved and stored, the game ended.
+// Nothing in it may sleep while the game sleeps: the save's fsync returns at once in
+// the in-memory file system (a file system kept in IndexedDB would wait there).
+extern "C" EMSCRIPTEN_KEEPALIVE void web_page_closing() {
+    trevlo::request_quick_exit();
+    trevlo::at_step_boundary();
+}

@@ -1,0 +1,50 @@
+// The game in a web page: a canvas shows the picture, the page's keys are the
+// keyboard, the browser's storage keeps trevlo3.txt. Only the web files include
+// emscripten; the page itself is web/index.html.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "picture/screen.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+
+namespace trevlo {
+
+class WebHost final : public Host {
+  public:
+    // Takes the page's keys and its closing, and puts the settings file kept by the
+    // browser into the current folder under file_name, where the game reads it.
+    explicit WebHost(const char* file_name);
+    WebHost(const WebHost&) = delete;
+    WebHost& operator=(const WebHost&) = delete;
+
+    void present(const ScreenBuffer& screen) override;
+    void pump_events() override;
+    std::int64_t now_us() override;
+    void wait_until_us(std::int64_t t) override;
+    double seconds_since_midnight() override;
+    // Hands the file to the browser's storage and leaves the page with a line that
+    // says the game has ended.
+    [[noreturn]] void end_program() override;
+
+    // A keydown of the page; true when the page must not act on it itself.
+    bool key_down(std::string_view key, std::string_view code, bool ctrl, bool alt, bool meta);
+
+  private:
+    // Keys that arrived since the last pump, oldest first: more than the type-ahead
+    // buffer holds, which drops what does not fit as a PC's does.
+    static constexpr int ARRIVED_SIZE = 64;
+    std::array<KeyText, ARRIVED_SIZE> arrived_{};
+    int arrived_count_ = 0;
+    // F12 since the last pump.
+    bool quick_exit_arrived_ = false;
+    const char* file_name_;
+    // The colour indices the canvas shows, and the canvas's pixels.
+    ScreenBuffer shown_{};
+    std::array<std::uint32_t, SCREEN_WIDTH * SCREEN_HEIGHT> rgba_{};
+};
+
+} // namespace trevlo

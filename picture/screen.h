@@ -1,0 +1,373 @@
+// The 640x480 screen of 16 colours: the buffer of colour indices, the palette and
+// our own rasteriser for pixels, lines, boxes, circles, ellipses and arcs.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cfloat>
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE__) && defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
+#include "numeric/numeric.h"
+
+namespace trevlo {
+
+constexpr int SCREEN_WIDTH = 640;
+constexpr int SCREEN_HEIGHT = 480;
+
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+
+// The 16 colours of the VGA text modes; they never change.
+extern const std::array<Rgb, 16> PALETTE;
+
+// One colour index 0..15 per pixel, row by row from the top left.
+struct ScreenBuffer {
+    std::array<std::uint8_t, SCREEN_WIDTH * SCREEN_HEIGHT> pixels{};
+    std::uint8_t at(int x, int y) const { return pixels[y * SCREEN_WIDTH + x]; }
+};
+
+// The one screen everything draws on.
+ScreenBuffer& screen();
+
+// A point as the drawing operations take it. Coordinates may be fractional; they
+// are rounded to the nearest whole pixel, halves to even. A relative first point
+// is an offset from the graphics cursor, a relative second point an offset from
+// the first point.
+struct Point {
+    float x = 0, y = 0;
+    bool relative = false;
+};
+inline Point at(float x, float y) {
+    return {x, y, false};
+}
+inline Point step(float dx, float dy) {
+    return {dx, dy, true};
+}
+
+// A point given in whole numbers on the pixel grid, as the weather and the
+// helicopters have them: drawn from it, a line skips rounding. A line from grid(x, y)
+// is the same as one from at(x, y), the numbers made floats.
+struct GridPoint {
+    std::int32_t x, y;
+};
+inline GridPoint grid(std::int32_t x, std::int32_t y) {
+    return {x, y};
+}
+inline Point at(GridPoint p) {
+    return at(static_cast<float>(p.x), static_cast<float>(p.y));
+}
+
+// A pixel, and a solid line with both end points drawn. Most of what the game draws
+// is single pixels and short lines, whose pixels cost less than a call: the common
+// case is worked out where they are drawn, below.
+inline void draw_pixel(Point p, int colour);
+inline void draw_line(Point from, Point to, int colour);
+inline void draw_line(GridPoint from, GridPoint to, int colour);
+inline void draw_line(GridPoint from, Point to, int colour);
+
+// The outline of the rectangle with these opposite corners, in either order.
+void draw_box(Point corner1, Point corner2, int colour);
+
+// Circle outline around centre. Like pixels and short lines, the small outlines
+// and arcs the game draws over and over are stored where they are drawn, below.
+inline void draw_circle(Point centre, float radius, int colour);
+
+// Ellipse outline. Aspect is y-radius over x-radius: below 1 the radius is the
+// x-radius, above 1 it is the y-radius.
+void draw_ellipse(Point centre, float radius, int colour, float aspect);
+
+// Arc of the ellipse running counterclockwise on the screen from start to stop;
+// angles in radians from 3 o'clock, 1.570795 being 12 o'clock.
+inline void draw_arc(Point centre, float radius, int colour, float start, float stop,
+                     float aspect = 1.0f);
+
+// The graphics cursor: the last point a drawing operation used.
+struct Cursor {
+    std::int32_t x, y;
+};
+Cursor graphics_cursor();
+
+// ---------------------------------------------------------------- inline drawing
+
+// What the inline drawing below needs of picture/screen.cpp; no one else uses it.
+namespace raster {
+
+extern ScreenBuffer buffer;
+extern Cursor cursor;
+
+// A coordinate below 2^22 in size: all the game draws. Larger ones, infinities and
+// NaN take the long way.
+[[gnu::always_inline]] inline bool near_screen(float v) {
+    constexpr float NEAR = 4194304.0f; // 2^22
+    return v > -NEAR && v < NEAR;
+}
+
+// round_half_even of such a float in one instruction where there is one: the
+// processor's conversion rounds to the nearest whole number, halves to the even one,
+// in its default rounding, which the game never changes. Elsewhere, adding 1.5 * 2^23
+// leaves no fraction, the sum being rounded the same way (the number added is even).
+// Where float sums may be kept wider than a float (x87), the long way again.
+[[gnu::always_inline]] inline std::int64_t nearest(float v) {
+#if defined(__SSE__) && defined(__x86_64__)
+    return _mm_cvtss_si64(_mm_set_ss(v));
+#elif FLT_EVAL_METHOD == 0
+    constexpr float SHIFTER = 12582912.0f; // 1.5 * 2^23
+    return static_cast<std::int64_t>((v + SHIFTER) - SHIFTER);
+#else
+    return round_half_even(v);
+#endif
+}
+
+// A point's coordinate rounded, as a number that is off the screen when the
+// coordinate is not near it: the processor's conversion gives a number far off for
+// NaN and for every float too large for it.
+[[gnu::always_inline]] inline std::uint64_t whole_or_far(float v) {
+#if defined(__SSE__) && defined(__x86_64__)
+    return static_cast<std::uint64_t>(nearest(v));
+#else
+    return near_screen(v) ? static_cast<std::uint64_t>(nearest(v)) : ~std::uint64_t{0};
+#endif
+}
+
+// A relative coordinate added to its origin, in unsigned arithmetic: the sum lands on
+// the screen only when the true sum does, an offset being far below 2^63 in size.
+[[gnu::always_inline]] inline std::uint64_t coordinate(float v, bool relative,
+                                                       std::uint64_t origin) {
+    return whole_or_far(v) + (relative ? origin : 0);
+}
+
+// A whole coordinate, or the cursor's, in the same arithmetic.
+[[gnu::always_inline]] inline std::uint64_t coordinate(std::int32_t v) {
+    return static_cast<std::uint64_t>(v);
+}
+
+[[gnu::always_inline]] inline bool on_screen(std::uint64_t x, std::uint64_t y) {
+    return (x < SCREEN_WIDTH) & (y < SCREEN_HEIGHT);
+}
+
+// The pixels of every line of up to SHORT_REACH steps either way, as offsets from
+// its first point, worked out once in picture/screen.cpp, and how many there are.
+// Each is stored by itself, none twice: a short line's cost is its stores, the
+// pixels of a rotor's spoke being five to fifteen.
+constexpr int SHORT_REACH = 15;
+constexpr int SHORT_SPAN = 2 * SHORT_REACH + 1;
+constexpr std::size_t SHORT_LINES = SHORT_SPAN * SHORT_SPAN;
+// A line's offsets fill 32 bytes, in one cache line.
+struct ShortLines {
+    std::array<std::uint8_t, SHORT_LINES> count; // 1 to SHORT_REACH + 1
+    alignas(32) std::array<std::array<std::int16_t, SHORT_REACH + 1>, SHORT_LINES> offset;
+};
+extern const ShortLines short_lines;
+
+// The pixels at these offsets from p, four at a time, each four read before any is
+// stored: as far as the compiler knows, a store could change the list and must not
+// hold the reads up. The list is padded to a whole number of fours.
+template <class Offset>
+[[gnu::always_inline]] inline void store_fours(std::uint8_t* p, const Offset* offset,
+                                               std::size_t fours, std::uint8_t ink) {
+    for (; fours > 0; --fours, offset += 4) {
+        const Offset a = offset[0], b = offset[1], c = offset[2], d = offset[3];
+        p[a] = ink;
+        p[b] = ink;
+        p[c] = ink;
+        p[d] = ink;
+    }
+}
+
+// The short line from (x, y) to (x + dx, y + dy), both ends on the screen.
+[[gnu::always_inline]] inline void store_short_line(std::uint64_t x, std::uint64_t y,
+                                                    std::uint64_t dx, std::uint64_t dy,
+                                                    std::uint8_t ink) {
+    const std::size_t line = (dy + SHORT_REACH) * SHORT_SPAN + dx + SHORT_REACH;
+    std::uint8_t* const p = &buffer.pixels[y * SCREEN_WIDTH + x];
+    const std::int16_t* const o = short_lines.offset[line].data();
+    // One jump into the run of stores, no loop to leave.
+    // clang-format off
+    switch (short_lines.count[line]) {
+    case 16: p[o[15]] = ink; [[fallthrough]];
+    case 15: p[o[14]] = ink; [[fallthrough]];
+    case 14: p[o[13]] = ink; [[fallthrough]];
+    case 13: p[o[12]] = ink; [[fallthrough]];
+    case 12: p[o[11]] = ink; [[fallthrough]];
+    case 11: p[o[10]] = ink; [[fallthrough]];
+    case 10: p[o[9]] = ink; [[fallthrough]];
+    case 9: p[o[8]] = ink; [[fallthrough]];
+    case 8: p[o[7]] = ink; [[fallthrough]];
+    case 7: p[o[6]] = ink; [[fallthrough]];
+    case 6: p[o[5]] = ink; [[fallthrough]];
+    case 5: p[o[4]] = ink; [[fallthrough]];
+    case 4: p[o[3]] = ink; [[fallthrough]];
+    case 3: p[o[2]] = ink; [[fallthrough]];
+    case 2: p[o[1]] = ink; [[fallthrough]];
+    default: p[o[0]] = ink;
+    }
+    // clang-format on
+}
+
+// The outlines picture/screen.cpp remembers: each walked once, kept as the screen
+// offsets of its pixels from the centre. Zero as a whole means empty: per_quarter is
+// at least 1 once filled, so the tables take memory only where they are used.
+constexpr std::size_t STENCIL_PIXELS = 512; // 4 (rx + ry + 1) at most: radii up to 63 by 63
+constexpr std::int64_t STENCIL_RADII = 128; // rx + ry below 128, so each below 128
+constexpr std::size_t STENCIL_SLOTS = 64;
+constexpr std::size_t ARC_SLOTS = 64; // arc_slot() gives 6 bits
+// A circle of radius up to this is remembered.
+constexpr std::uint64_t REMEMBERED_RADIUS = 63;
+
+struct Stencil {
+    std::int64_t rx, ry, per_quarter;
+    std::array<std::int32_t, STENCIL_PIXELS> offset; // in outline order, for arcs
+    // Each pixel once, for whole outlines: the order lists the axis pixels twice.
+    // In fours, as store_fours takes them; the axis pixels leave room for the last.
+    std::int64_t each_fours;
+    std::array<std::int32_t, STENCIL_PIXELS> each;
+    std::int64_t length() const { return 4 * per_quarter; }
+};
+extern std::array<Stencil, STENCIL_SLOTS> stencils;
+// Which slot holds the stencil of rx by ry (at rx * STENCIL_RADII + ry), plus 1; 0
+// when none does.
+extern std::array<std::uint8_t, STENCIL_RADII * STENCIL_RADII> stencil_slot;
+
+// An arc remembered with its radii and angles, and for one wholly on the screen its
+// pixels as offsets from the centre, each once: the run of the outline and the two
+// end points. (Its plan, for arcs the edge cuts, is kept beside it in screen.cpp.)
+struct RememberedArc {
+    std::uint64_t radii;  // rx * STENCIL_RADII + ry + 1; 0 for an empty slot
+    std::uint64_t angles; // the start's bits and the stop's, as given
+    std::int64_t fours;
+    // In fours, as store_fours takes them.
+    std::array<std::int32_t, STENCIL_PIXELS + 4> offset;
+};
+extern std::array<RememberedArc, ARC_SLOTS> arcs;
+
+[[gnu::always_inline]] inline std::uint64_t arc_angles(float start, float stop) {
+    return std::uint64_t{std::bit_cast<std::uint32_t>(start)} << 32 |
+           std::bit_cast<std::uint32_t>(stop);
+}
+
+// A multiplicative hash: the game's arcs share radii and angles.
+[[gnu::always_inline]] inline std::size_t arc_slot(std::uint64_t radii, std::uint64_t angles) {
+    return static_cast<std::size_t>(((angles ^ radii << 40) * 0x9E3779B97F4A7C15ull) >> 58);
+}
+
+// An outline of radii up to REMEMBERED_RADIUS around (x, y) wholly on the screen,
+// in the unsigned arithmetic of coordinate().
+[[gnu::always_inline]] inline bool outline_within(std::uint64_t x, std::uint64_t y,
+                                                  std::uint64_t r) {
+    return (x - r < SCREEN_WIDTH - 2 * r) & (y - r < SCREEN_HEIGHT - 2 * r);
+}
+
+// The cursor to a point on the screen, in one store.
+[[gnu::always_inline]] inline void move_cursor_to(std::uint64_t x, std::uint64_t y) {
+    static_assert(sizeof(Cursor) == sizeof(std::uint64_t));
+    cursor = std::bit_cast<Cursor>(x | y << 32);
+}
+
+// Everything else: points far off, pixels off the screen, longer lines and lines
+// the edge cuts, outlines and arcs not remembered, cut by the edge or too large.
+// These resolve the points again, the cursor being untouched.
+void draw_pixel_elsewhere(Point p, int colour);
+void draw_line_elsewhere(Point from, Point to, int colour);
+void draw_circle_elsewhere(Point centre, float radius, int colour);
+void draw_arc_elsewhere(Point centre, float radius, int colour, float start, float stop,
+                        float aspect);
+
+} // namespace raster
+
+// On the screen a point never needs holding within the rasteriser's limits.
+inline void draw_pixel(Point p, int colour) {
+    using namespace raster;
+    const std::uint64_t x = coordinate(p.x, p.relative, coordinate(cursor.x));
+    const std::uint64_t y = coordinate(p.y, p.relative, coordinate(cursor.y));
+    if (!on_screen(x, y)) [[unlikely]]
+        return draw_pixel_elsewhere(p, colour);
+    buffer.pixels[y * SCREEN_WIDTH + x] = static_cast<std::uint8_t>(colour & 15);
+    move_cursor_to(x, y);
+}
+
+namespace raster {
+// A line from (x, y) to (to_x, to_y): stored here when it is short and on the screen,
+// else drawn elsewhere(), which resolves its points again.
+template <class Elsewhere>
+[[gnu::always_inline]] inline void draw_line_between(std::uint64_t x, std::uint64_t y,
+                                                     std::uint64_t to_x, std::uint64_t to_y,
+                                                     int colour, Elsewhere elsewhere) {
+    const std::uint64_t dx = to_x - x, dy = to_y - y;
+    // The four tests and-ed as numbers, so there is one branch, not four.
+    const unsigned short_on_screen = static_cast<unsigned>(on_screen(x, y)) &
+                                     static_cast<unsigned>(on_screen(to_x, to_y)) &
+                                     static_cast<unsigned>(dx + SHORT_REACH < SHORT_SPAN) &
+                                     static_cast<unsigned>(dy + SHORT_REACH < SHORT_SPAN);
+    if (!short_on_screen) [[unlikely]]
+        return elsewhere();
+    store_short_line(x, y, dx, dy, static_cast<std::uint8_t>(colour & 15));
+    move_cursor_to(to_x, to_y);
+}
+
+} // namespace raster
+
+inline void draw_line(Point from, Point to, int colour) {
+    using namespace raster;
+    const std::uint64_t x = coordinate(from.x, from.relative, coordinate(cursor.x));
+    const std::uint64_t y = coordinate(from.y, from.relative, coordinate(cursor.y));
+    draw_line_between(x, y, coordinate(to.x, to.relative, x), coordinate(to.y, to.relative, y),
+                      colour, [&] { draw_line_elsewhere(from, to, colour); });
+}
+
+inline void draw_line(GridPoint from, GridPoint to, int colour) {
+    using namespace raster;
+    draw_line_between(coordinate(from.x), coordinate(from.y), coordinate(to.x), coordinate(to.y),
+                      colour, [&] { draw_line_elsewhere(at(from), at(to), colour); });
+}
+
+inline void draw_line(GridPoint from, Point to, int colour) {
+    using namespace raster;
+    const std::uint64_t x = coordinate(from.x), y = coordinate(from.y);
+    draw_line_between(x, y, coordinate(to.x, to.relative, x), coordinate(to.y, to.relative, y),
+                      colour, [&] { draw_line_elsewhere(at(from), to, colour); });
+}
+
+// A remembered circle wholly on the screen is stored here; the first of its radius
+// is walked and remembered elsewhere.
+inline void draw_circle(Point centre, float radius, int colour) {
+    using namespace raster;
+    const std::uint64_t x = coordinate(centre.x, centre.relative, coordinate(cursor.x));
+    const std::uint64_t y = coordinate(centre.y, centre.relative, coordinate(cursor.y));
+    const std::uint64_t r = whole_or_far(radius);
+    const bool small_on_screen = (r <= REMEMBERED_RADIUS) & outline_within(x, y, r);
+    if (!small_on_screen) [[unlikely]]
+        return draw_circle_elsewhere(centre, radius, colour);
+    const std::size_t slot = stencil_slot[r * STENCIL_RADII + r];
+    if (slot == 0) [[unlikely]]
+        return draw_circle_elsewhere(centre, radius, colour);
+    const Stencil& s = stencils[slot - 1];
+    store_fours(&buffer.pixels[y * SCREEN_WIDTH + x], s.each.data(),
+                static_cast<std::size_t>(s.each_fours), static_cast<std::uint8_t>(colour & 15));
+    move_cursor_to(x, y);
+}
+
+// The same for a circular arc remembered with these very angles.
+inline void draw_arc(Point centre, float radius, int colour, float start, float stop,
+                     float aspect) {
+    using namespace raster;
+    const std::uint64_t x = coordinate(centre.x, centre.relative, coordinate(cursor.x));
+    const std::uint64_t y = coordinate(centre.y, centre.relative, coordinate(cursor.y));
+    const std::uint64_t r = whole_or_far(radius);
+    const std::uint64_t radii = r * STENCIL_RADII + r + 1, angles = arc_angles(start, stop);
+    const RememberedArc& a = arcs[arc_slot(radii, angles)];
+    const bool remembered = (aspect == 1.0f) & (r <= REMEMBERED_RADIUS) & outline_within(x, y, r) &
+                            (a.radii == radii) & (a.angles == angles);
+    if (!remembered) [[unlikely]]
+        return draw_arc_elsewhere(centre, radius, colour, start, stop, aspect);
+    store_fours(&buffer.pixels[y * SCREEN_WIDTH + x], a.offset.data(),
+                static_cast<std::size_t>(a.fours), static_cast<std::uint8_t>(colour & 15));
+    move_cursor_to(x, y);
+}
+
+} // namespace trevlo

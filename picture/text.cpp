@@ -1,0 +1,130 @@
+// Printing on the 80x30 text grid: whole-cell glyphs and the game's number formats.
+#include "picture/text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "picture/font.h"
+#include "picture/screen.h"
+
+namespace trevlo {
+
+namespace {
+int row = 1;
+int column = 1;
+int colour = 15;
+
+// Fill the cell at (r, c) with the glyph of byte b: ink in the text colour, the
+// rest of the cell in colour 0, so printing a blank erases what was there.
+void draw_cell(int r, int c, std::uint8_t b) {
+    if (r < 1 || r > TEXT_ROWS || c < 1 || c > TEXT_COLUMNS) return;
+    const Glyph& g = glyph(b);
+    auto& px = screen().pixels;
+    int x0 = (c - 1) * CELL_WIDTH;
+    int y0 = (r - 1) * CELL_HEIGHT;
+    auto ink = static_cast<std::uint8_t>(colour & 15);
+    for (int y = 0; y < CELL_HEIGHT; ++y) {
+        std::uint8_t bits = g[static_cast<std::size_t>(y)];
+        std::uint8_t* line = &px[static_cast<std::size_t>((y0 + y) * SCREEN_WIDTH + x0)];
+        for (int x = 0; x < CELL_WIDTH; ++x) line[x] = (bits & (0x80 >> x)) ? ink : 0;
+    }
+}
+
+void new_line() {
+    column = 1;
+    ++row;
+}
+
+NumberText from_chars(const char* s) {
+    NumberText t;
+    auto n = std::strlen(s); // never more than a sign and 7 digits with an exponent
+    if (n > sizeof t.chars) n = sizeof t.chars;
+    std::memcpy(t.chars, s, n);
+    t.length = static_cast<std::uint8_t>(n);
+    return t;
+}
+} // namespace
+
+void set_text_colour(int c) {
+    colour = c & 15;
+}
+int text_colour() {
+    return colour;
+}
+
+void locate(int r, int c) {
+    row = r;
+    column = c;
+}
+int cursor_row() {
+    return row;
+}
+int cursor_column() {
+    return column;
+}
+
+void print_text(std::string_view text, LineEnd end) {
+    for (char ch : text) {
+        if (column > TEXT_COLUMNS) new_line(); // a full row goes on at the next one
+        draw_cell(row, column, static_cast<std::uint8_t>(ch));
+        ++column;
+    }
+    if (end == LineEnd::newline) new_line();
+}
+
+NumberText number_text(std::int32_t n) {
+    char buf[24];
+    if (n < 0)
+        std::snprintf(buf, sizeof buf, "-%lld", -static_cast<long long>(n));
+    else
+        std::snprintf(buf, sizeof buf, " %d", n);
+    return from_chars(buf);
+}
+
+NumberText number_text(float v) {
+    if (std::isnan(v)) return from_chars(" NaN");
+    bool negative = std::signbit(v) && v != 0.0f;
+    float a = std::fabs(v);
+    char digits[24];
+    if (a == std::floor(a) && a < 1e7f) {
+        std::snprintf(digits, sizeof digits, "%.0f", static_cast<double>(a));
+    } else {
+        // Seven significant digits, trailing zeros dropped by %G itself.
+        std::snprintf(digits, sizeof digits, "%.7G", static_cast<double>(a));
+    }
+    const char* body = digits;
+    if (body[0] == '0' && body[1] == '.') ++body; // .5, not 0.5
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%c%s", negative ? '-' : ' ', body);
+    return from_chars(buf);
+}
+
+void print_number(std::int32_t n, LineEnd end) {
+    print_text(number_text(n).view(), LineEnd::stay);
+    print_text(" ", end);
+}
+
+void print_number(float v, LineEnd end) {
+    print_text(number_text(v).view(), LineEnd::stay);
+    print_text(" ", end);
+}
+
+void reset_text() {
+    row = 1;
+    column = 1;
+    colour = 15;
+}
+
+void clear_screen() {
+    screen().pixels.fill(0);
+    locate(1, 1);
+}
+
+void open_screen() {
+    clear_screen();
+    reset_text();
+    raster::cursor = {SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2};
+}
+
+} // namespace trevlo

@@ -1,0 +1,330 @@
+// The recording's text: one item a line, a word first, bytes escaped as in C.
+#include "record/recording.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "record/key_script.h"
+#include "shell/settings_file.h"
+
+namespace trevlo::replay {
+
+namespace {
+constexpr std::string_view HEADER = "trevlo3 recording 1";
+// A settings file is a few hundred bytes; a recording a few kilobytes a minute.
+constexpr std::size_t LARGEST_SETTINGS = 1 << 20;
+constexpr std::size_t LARGEST_RECORDING = std::size_t{256} << 20;
+
+std::string escaped(std::string_view bytes) {
+    std::string out = "\"";
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (b >= 32 && b < 127) {
+            out += c;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", b);
+            out += hex;
+        }
+    }
+    return out + "\"";
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::string> unescaped(std::string_view text) {
+    if (text.size() < 2 || text.front() != '"' || text.back() != '"') return std::nullopt;
+    text = text.substr(1, text.size() - 2);
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '"') return std::nullopt;
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (++i == text.size()) return std::nullopt;
+        switch (text[i]) {
+        case '\\':
+            out += '\\';
+            break;
+        case '"':
+            out += '"';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'x': {
+            if (i + 2 >= text.size()) return std::nullopt;
+            const int high = hex_digit(text[i + 1]), low = hex_digit(text[i + 2]);
+            if (high < 0 || low < 0) return std::nullopt;
+            out += static_cast<char>(high * 16 + low);
+            i += 2;
+            break;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+template <class Number> bool whole_number(std::string_view s, Number& out) {
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && ec == std::errc() && end == s.data() + s.size();
+}
+
+// The words of a line after its first: "key 14 Enter" -> "14", "Enter".
+std::vector<std::string_view> words(std::string_view line) {
+    std::vector<std::string_view> out;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        const std::size_t end = line.find(' ', at);
+        out.push_back(line.substr(at, end - at));
+        if (end == std::string_view::npos) break;
+        at = end + 1;
+    }
+    return out;
+}
+
+class Reader {
+  public:
+    explicit Reader(Recording& out) : out_(out) {}
+
+    // One line (without its line end); false with the reason in `error`.
+    bool take(std::string_view line, std::string& error) {
+        if (line.empty() || line.front() == '#') return true;
+        if (ended_) return fail(error, "something follows the end line");
+        const std::size_t gap = line.find(' ');
+        const std::string_view kind = line.substr(0, gap);
+        const std::string_view rest = gap == std::string_view::npos ? "" : line.substr(gap + 1);
+        if (kind == "settings") return take_settings(rest, error);
+        if (!settings_seen_) return fail(error, "the settings line must come first");
+        if (kind == "clock") return take_clock(rest, error);
+        if (kind == "key") return take_key(rest, error);
+        if (kind == "quit") return take_quit(rest, error);
+        if (kind == "end") return take_end(rest, error);
+        std::string why = "\"";
+        why += kind;
+        return fail(error, why + "\" is no line of a recording");
+    }
+
+    bool ended() const { return ended_; }
+
+  private:
+    bool fail(std::string& error, const std::string& why) {
+        error = why;
+        return false;
+    }
+
+    bool take_settings(std::string_view rest, std::string& error) {
+        if (settings_seen_) return fail(error, "a second settings line");
+        settings_seen_ = true;
+        if (rest == "none") return true;
+        out_.settings = unescaped(rest);
+        if (!out_.settings) return fail(error, "the settings are no quoted text");
+        return true;
+    }
+
+    bool take_clock(std::string_view rest, std::string& error) {
+        const std::string text(rest);
+        char* end = nullptr;
+        errno = 0;
+        const double seconds = std::strtod(text.c_str(), &end);
+        // A day, and a leap second.
+        if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(seconds) || seconds < 0 ||
+            seconds >= 86401)
+            return fail(error, "\"" + text + "\" is no clock reading (seconds since midnight)");
+        out_.clocks.push_back(seconds);
+        return true;
+    }
+
+    bool take_key(std::string_view rest, std::string& error) {
+        const std::vector<std::string_view> w = words(rest);
+        RecordedKey key;
+        if (w.size() != 2 || !whole_number(w[0], key.poll) || key.poll < 1)
+            return fail(error, "a key line is \"key POLL NAME\"");
+        if (!out_.keys.empty() && key.poll <= out_.keys.back().poll)
+            return fail(error, "key poll numbers must go up");
+        ScriptedKey named;
+        if (!parse_key_name(w[1], named) || named.kind != ScriptedKey::Kind::key)
+            return fail(error, "unknown key \"" + std::string(w[1]) + "\"");
+        key.key = named.key;
+        out_.keys.push_back(key);
+        return true;
+    }
+
+    bool take_quit(std::string_view rest, std::string& error) {
+        const std::vector<std::string_view> w = words(rest);
+        RecordedQuit quit;
+        if (out_.quit) return fail(error, "a second quit line");
+        if (w.empty() || w.size() > 2 || !whole_number(w[0], quit.polls) || quit.polls < 0 ||
+            (w.size() == 2 && w[1] != "shown"))
+            return fail(error, "a quit line is \"quit POLLS\" or \"quit POLLS shown\"");
+        quit.shown = w.size() == 2;
+        out_.quit = quit;
+        return true;
+    }
+
+    bool take_end(std::string_view rest, std::string& error) {
+        if (!whole_number(rest, out_.polls) || out_.polls < 0)
+            return fail(error, "an end line is \"end POLLS\"");
+        if (!out_.keys.empty() && out_.keys.back().poll > out_.polls)
+            return fail(error, "a key comes after the end");
+        if (out_.quit && out_.quit->polls > out_.polls)
+            return fail(error, "the quit comes after the end");
+        ended_ = true;
+        return true;
+    }
+
+    Recording& out_;
+    bool settings_seen_ = false, ended_ = false;
+};
+} // namespace
+
+std::string recording_header(const std::optional<std::string>& settings) {
+    std::string out(HEADER);
+    out +=
+        "\n# A run of Trevlo 3, to play back with trevlo3 --play FILE or trevlo3-replay --play "
+        "FILE.\n"
+        "# settings: the trevlo3.txt it began with. clock: the clock's readings in seconds since\n"
+        "# midnight, in order; the first seeds the random numbers. key POLL NAME: the key that "
+        "key\n"
+        "# poll POLL returned. quit: F12, the close button or a signal. end: the polls it made.\n";
+    out += "settings " + (settings ? escaped(*settings) : std::string("none")) + "\n";
+    return out;
+}
+
+std::string clock_line(double seconds) {
+    // Seventeen digits give back the same double.
+    char text[64];
+    std::snprintf(text, sizeof text, "clock %.17g\n", seconds);
+    return text;
+}
+
+std::string key_line(std::int64_t poll, const KeyText& key) {
+    return "key " + std::to_string(poll) + " " + key_name(key) + "\n";
+}
+
+std::string quit_line(const RecordedQuit& quit) {
+    return "quit " + std::to_string(quit.polls) + (quit.shown ? " shown" : "") + "\n";
+}
+
+std::string end_line(std::int64_t polls) {
+    return "end " + std::to_string(polls) + "\n";
+}
+
+bool parse_recording(std::string_view text, Recording& out, std::string& error) {
+    out = Recording{};
+    const std::size_t first_end = text.find('\n');
+    std::string_view first = text.substr(0, first_end);
+    if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
+    if (first != HEADER) {
+        error =
+            "not a recording of trevlo3 (its first line is not \"" + std::string(HEADER) + "\")";
+        return false;
+    }
+    Reader reader(out);
+    int number = 1;
+    std::size_t at = first_end == std::string_view::npos ? text.size() : first_end + 1;
+    while (at < text.size()) {
+        ++number;
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) {
+            error = "line " + std::to_string(number) + " is cut short: the recording is incomplete";
+            return false;
+        }
+        std::string_view line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        std::string why;
+        if (!reader.take(line, why)) {
+            error = "line " + std::to_string(number) + ": " + why;
+            return false;
+        }
+        at = end + 1;
+    }
+    if (!reader.ended()) {
+        error = "the recording is incomplete: it has no end line (was the program killed?)";
+        return false;
+    }
+    return true;
+}
+
+bool read_recording(const std::string& path, Recording& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string text;
+    char block[65536];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        text.append(block, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > LARGEST_RECORDING) {
+            error = path + ": too big for a recording";
+            return false;
+        }
+    }
+    if (in.bad()) {
+        error = "cannot read " + path;
+        return false;
+    }
+    if (!parse_recording(text, out, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> current_settings_file() {
+    struct stat info {};
+    if (::stat(SETTINGS_FILE_NAME, &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::size_t>(info.st_size) > LARGEST_SETTINGS)
+        return std::nullopt;
+    std::ifstream in(SETTINGS_FILE_NAME, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+bool prepare_settings_file(const Recording& recording, std::string& error) {
+    if (!recording.settings) {
+        if (::unlink(SETTINGS_FILE_NAME) == 0 || errno == ENOENT) return true;
+        error = std::string("cannot remove ") + SETTINGS_FILE_NAME + ": " + std::strerror(errno);
+        return false;
+    }
+    std::ofstream out(SETTINGS_FILE_NAME, std::ios::binary | std::ios::trunc);
+    out << *recording.settings;
+    out.close();
+    if (!out) {
+        error = std::string("cannot write ") + SETTINGS_FILE_NAME;
+        return false;
+    }
+    return true;
+}
+
+} // namespace trevlo::replay

@@ -1,0 +1,183 @@
+// Recording and playing back at the seam: the clock readings and the quick exit pass
+// through the host; the keys are taken where a key poll returns them.
+#include "record/recording_hosts.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/system.h"
+#include "record/state_trace.h"
+#include "world/running_screen.h"
+
+namespace trevlo::replay {
+
+namespace {
+// The key poll calls a plain function: the one host recording or playing back.
+RecordingHost* recording_now = nullptr;
+PlaybackHost* playing_now = nullptr;
+} // namespace
+
+std::unique_ptr<RecordingHost> RecordingHost::open(Host& inner, const std::string& record_file,
+                                                   const std::string& state_file,
+                                                   std::string& error) {
+    std::unique_ptr<RecordingHost> host(new RecordingHost(inner));
+    auto open_file = [&error](const std::string& name, auto& file) {
+        if (name.empty()) return true;
+        file.reset(std::fopen(name.c_str(), "wb"));
+        if (!file) error = "cannot write " + name + ": " + std::strerror(errno);
+        return static_cast<bool>(file);
+    };
+    if (!open_file(record_file, host->record_) || !open_file(state_file, host->state_))
+        return nullptr;
+    host->record_name_ = record_file;
+    host->state_name_ = state_file;
+    if (host->record_) {
+        host->write(host->record_.get(), recording_header(current_settings_file()));
+        recording_now = host.get();
+        watch_polls(&RecordingHost::watch_poll);
+    }
+    return host;
+}
+
+RecordingHost::~RecordingHost() {
+    if (recording_now == this) {
+        watch_polls(nullptr);
+        recording_now = nullptr;
+    }
+}
+
+void RecordingHost::write(std::FILE* file, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), file);
+}
+
+void RecordingHost::watch_poll(KeyText& key) {
+    RecordingHost& self = *recording_now;
+    self.polls_returned_ = polls_made();
+    self.picture_shown_since_poll_ = false;
+    if (!key.empty()) self.write(self.record_.get(), key_line(self.polls_returned_, key));
+}
+
+// The trace line of a poll is the state when its picture is shown, as the
+// headless replay writes it.
+void RecordingHost::present(const ScreenBuffer& screen) {
+    if (state_) {
+        line_.clear();
+        append_state_line(line_, polls_made() + 1, running_screen_name());
+        write(state_.get(), line_);
+    }
+    picture_shown_since_poll_ = true;
+    inner_.present(screen);
+}
+
+// A quick exit is asked for while the host takes events and acted on at the step
+// right after: its place is known from the polls returned and the pictures shown.
+void RecordingHost::note_quit() {
+    if (!record_ || quit_noted_ || !quick_exit_requested()) return;
+    quit_noted_ = true;
+    write(record_.get(), quit_line({polls_returned_, picture_shown_since_poll_}));
+}
+
+void RecordingHost::pump_events() {
+    inner_.pump_events();
+    note_quit();
+}
+
+void RecordingHost::wait_until_us(std::int64_t t) {
+    inner_.wait_until_us(t);
+    note_quit();
+}
+
+double RecordingHost::seconds_since_midnight() {
+    const double seconds = inner_.seconds_since_midnight();
+    if (record_) write(record_.get(), clock_line(seconds));
+    return seconds;
+}
+
+bool RecordingHost::finish() {
+    bool ok = true;
+    auto close = [&ok](auto& file, const std::string& name, const char* what) {
+        if (!file) return;
+        const bool written = std::ferror(file.get()) == 0 && std::fclose(file.release()) == 0;
+        if (!written) {
+            std::fprintf(stderr, "trevlo3: %s %s could not be written whole\n", what, name.c_str());
+            ok = false;
+        }
+    };
+    if (record_) write(record_.get(), end_line(polls_returned_));
+    close(record_, record_name_, "the recording");
+    close(state_, state_name_, "the state trace");
+    return ok;
+}
+
+void RecordingHost::end_program() {
+    finish();
+    inner_.end_program();
+    std::abort(); // a host's end_program never returns
+}
+
+PlaybackHost::PlaybackHost(Host& inner, const Recording& recording, bool window)
+    : inner_(inner), recording_(recording), window_(window) {
+    playing_now = this;
+    watch_polls(&PlaybackHost::watch_poll);
+}
+
+PlaybackHost::~PlaybackHost() {
+    if (playing_now == this) {
+        watch_polls(nullptr);
+        playing_now = nullptr;
+    }
+}
+
+// Each poll returns the recorded key, whatever the type-ahead buffer holds.
+void PlaybackHost::watch_poll(KeyText& key) {
+    PlaybackHost& self = *playing_now;
+    const Recording& r = self.recording_;
+    self.polls_returned_ = polls_made();
+    self.picture_shown_since_poll_ = false;
+    if (self.polls_returned_ > r.polls)
+        throw PlaybackFailed{"the program goes on past the recording's end (key poll " +
+                             std::to_string(r.polls) +
+                             "): the recording was made by another version of the game"};
+    key = KeyText{};
+    if (self.next_key_ < r.keys.size() && r.keys[self.next_key_].poll == self.polls_returned_)
+        key = r.keys[self.next_key_++].key;
+}
+
+void PlaybackHost::present(const ScreenBuffer& screen) {
+    picture_shown_since_poll_ = true;
+    inner_.present(screen);
+}
+
+void PlaybackHost::pump_events() {
+    inner_.pump_events();
+    if (window_) drop_players_keys();
+    const std::optional<RecordedQuit>& quit = recording_.quit;
+    if (quit && quit->polls == polls_returned_ && quit->shown == picture_shown_since_poll_)
+        request_quick_exit();
+}
+
+void PlaybackHost::drop_players_keys() {
+    KeyText key;
+    while (type_ahead_pop(key)) {
+        escapes_in_a_row_ = key.is(ch::ESC) ? escapes_in_a_row_ + 1 : 0;
+        if (escapes_in_a_row_ >= 2) request_quick_exit();
+    }
+}
+
+double PlaybackHost::seconds_since_midnight() {
+    if (next_clock_ >= recording_.clocks.size())
+        throw PlaybackFailed{"the program reads the clock more often than the recording holds (" +
+                             std::to_string(recording_.clocks.size()) + " readings), at key poll " +
+                             std::to_string(polls_made() + 1) +
+                             ": the recording was made by another version of the game"};
+    return recording_.clocks[next_clock_++];
+}
+
+void PlaybackHost::end_program() {
+    if (before_end) before_end();
+    inner_.end_program();
+    std::abort();
+}
+
+} // namespace trevlo::replay

@@ -1,0 +1,94 @@
+// Hosts that wrap another host: one records the run (and writes its state trace),
+// one plays a recording back. Both pass pictures, events and time through to the
+// host they wrap, so the same two work on a window and headless.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/host.h"
+#include "record/recording.h"
+
+namespace trevlo::replay {
+
+// Thrown when the program asks for more than the recording holds, or runs past
+// its end: the recording was made by another version of the game.
+struct PlaybackFailed {
+    std::string message;
+};
+
+class RecordingHost final : public Host {
+  public:
+    // Either file may be "" (not wanted). Reads trevlo3.txt of the current folder
+    // into the recording at once. Nothing, and the reason in `error`, when a file
+    // cannot be opened.
+    static std::unique_ptr<RecordingHost> open(Host& inner, const std::string& record_file,
+                                               const std::string& state_file, std::string& error);
+    ~RecordingHost() override;
+
+    void present(const ScreenBuffer& screen) override;
+    void pump_events() override;
+    std::int64_t now_us() override { return inner_.now_us(); }
+    void wait_until_us(std::int64_t t) override;
+    double seconds_since_midnight() override;
+    [[noreturn]] void end_program() override;
+
+    // Writes the end of the recording and closes the files; false (said on stderr)
+    // when something could not be written. end_program does it itself.
+    bool finish();
+
+  private:
+    struct FileCloser {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    explicit RecordingHost(Host& inner) : inner_(inner) {}
+    static void watch_poll(KeyText& key);
+    void write(std::FILE* file, const std::string& text);
+    void note_quit();
+
+    Host& inner_;
+    std::unique_ptr<std::FILE, FileCloser> record_, state_;
+    std::string record_name_, state_name_;
+    std::int64_t polls_returned_ = 0;
+    bool picture_shown_since_poll_ = false;
+    bool quit_noted_ = false;
+    std::string line_;
+};
+
+class PlaybackHost final : public Host {
+  public:
+    // In a window (`window`), the player's keys are dropped, but Esc twice in a row
+    // stops the playback as F12 and the close button do.
+    PlaybackHost(Host& inner, const Recording& recording, bool window);
+    ~PlaybackHost() override;
+
+    void present(const ScreenBuffer& screen) override;
+    void pump_events() override;
+    std::int64_t now_us() override { return inner_.now_us(); }
+    void wait_until_us(std::int64_t t) override { inner_.wait_until_us(t); }
+    double seconds_since_midnight() override;
+    [[noreturn]] void end_program() override;
+
+    // Key polls returned so far.
+    std::int64_t polls_played() const { return polls_returned_; }
+
+    // Runs before the wrapped host ends the program (a window's host never returns).
+    std::function<void()> before_end;
+
+  private:
+    static void watch_poll(KeyText& key);
+    void drop_players_keys();
+
+    Host& inner_;
+    const Recording& recording_;
+    bool window_;
+    std::size_t next_clock_ = 0, next_key_ = 0;
+    std::int64_t polls_returned_ = 0;
+    bool picture_shown_since_poll_ = false;
+    int escapes_in_a_row_ = 0;
+};
+
+} // namespace trevlo::replay
