@@ -14,6 +14,7 @@ namespace trevlo {
 namespace {
 struct OptionRow {
     std::string_view name;       // "--help"
+    std::string_view short_name; // "-h", or empty
     std::string_view value_name; // empty for an option without a value
     std::string_view help;
     // Sets the option; false (with the reason in `error`) when it was already given.
@@ -44,39 +45,45 @@ bool set_fullscreen(CommandLine& c, bool fullscreen, std::string& error) {
 }
 
 const std::array OPTION_TABLE = {
-    OptionRow{"--help", "", "show this help and exit",
+    OptionRow{"--help", "-h", "", "show this help and exit",
               [](CommandLine& c, std::string_view, std::string&) { return c.show_help = true; }},
-    OptionRow{"--version", "", "show the version and exit",
+    OptionRow{"--version", "", "", "show the version and exit",
               [](CommandLine& c, std::string_view, std::string&) { return c.show_version = true; }},
-    OptionRow{"--fullscreen", "", "start fullscreen this time (Alt+Enter switches)",
+    OptionRow{"--where", "", "", "print the path of the trevlo3.txt it would use and exit",
+              [](CommandLine& c, std::string_view, std::string&) { return c.show_where = true; }},
+    OptionRow{"--here", "", "",
+              "keep trevlo3.txt and write screenshots in the current\n"
+              "folder this time",
+              [](CommandLine& c, std::string_view, std::string&) { return c.here = true; }},
+    OptionRow{"--fullscreen", "", "", "start fullscreen this time (Alt+Enter switches)",
               [](CommandLine& c, std::string_view, std::string& e) {
                   return set_fullscreen(c, true, e);
               }},
-    OptionRow{"--window", "",
+    OptionRow{"--window", "", "",
               "start in a window this time (the size and fullscreen\n"
               "are remembered in $XDG_CONFIG_HOME/trevlo3/window.conf)",
               [](CommandLine& c, std::string_view, std::string& e) {
                   return set_fullscreen(c, false, e);
               }},
-    OptionRow{"--no-focus-pause", "", "go on playing while another window has the keyboard",
+    OptionRow{"--no-focus-pause", "", "", "go on playing while another window has the keyboard",
               [](CommandLine& c, std::string_view, std::string&) {
                   c.focus_pause = false;
                   return true;
               }},
-    OptionRow{"--record", "FILE", "write the run into FILE (a text file) to play it back",
+    OptionRow{"--record", "", "FILE", "write the run into FILE (a text file) to play it back",
               [](CommandLine& c, std::string_view v, std::string& e) {
                   return set_once(c.record_file, v, "--record", e);
               }},
-    OptionRow{"--play", "FILE",
+    OptionRow{"--play", "", "FILE",
               "play back the run recorded in FILE; keys are ignored,\n"
               "but F12, Esc twice or closing the window stop it;\n"
               "trevlo3.txt is not touched",
               [](CommandLine& c, std::string_view v, std::string& e) {
                   return set_once(c.play_file, v, "--play", e);
               }},
-    OptionRow{"--state", "FILE",
+    OptionRow{"--state", "", "FILE",
               "write the game's state at every key poll into FILE, one\n"
-              "JSON object a line (as trevlo3-replay --state does)",
+              "JSON object a line",
               [](CommandLine& c, std::string_view v, std::string& e) {
                   return set_once(c.state_file, v, "--state", e);
               }},
@@ -84,8 +91,31 @@ const std::array OPTION_TABLE = {
 
 const OptionRow* find_option(std::string_view name) {
     for (const OptionRow& row : OPTION_TABLE)
-        if (row.name == name) return &row;
+        if (row.name == name || (!row.short_name.empty() && row.short_name == name)) return &row;
     return nullptr;
+}
+
+// "  -h, --help", "      --record FILE": long names line up whether or not a short one
+// stands before them.
+std::string option_column(const OptionRow& row) {
+    std::string left = row.short_name.empty() ? "      " : "  " + std::string(row.short_name) + ", ";
+    left += row.name;
+    if (!row.value_name.empty()) {
+        left += ' ';
+        left += row.value_name;
+    }
+    return left;
+}
+
+constexpr std::size_t HELP_COLUMN = 26;
+
+// Where trevlo3.txt and the screenshots go, said before the options.
+std::string_view files_text(Layout layout) {
+    if (layout == Layout::installed)
+        return "The high scores and settings are kept in ~/.local/share/trevlo3/trevlo3.txt\n"
+               "($XDG_DATA_HOME/trevlo3 when XDG_DATA_HOME is set), wherever the game is\n"
+               "started; --here keeps them in the current folder instead.\n";
+    return "The high scores and settings are kept in trevlo3.txt in the current folder.\n";
 }
 } // namespace
 
@@ -97,7 +127,7 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
         // "--record=FILE" is the same as "--record FILE".
         const std::size_t equals = argument.find('=');
         const std::string_view name = argument.substr(0, equals);
-        const OptionRow* row = argument.starts_with("--") ? find_option(name) : nullptr;
+        const OptionRow* row = argument.starts_with("-") ? find_option(name) : nullptr;
         if (row == nullptr) {
             error = "unknown argument '" + std::string(argument) + "'";
             return std::nullopt;
@@ -125,33 +155,31 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
     return line;
 }
 
-std::string usage_text() {
-    std::string text =
-        "Usage: trevlo3 [OPTION]...\n"
-        "Trevlo 3: Vembrolaxis, a bouncing-ball arcade game over a night city.\n"
-        "The high scores and settings are kept in trevlo3.txt in the current folder.\n"
-        "\nOptions:\n";
+std::string usage_text(Layout layout) {
+    std::string text = "Usage: trevlo3 [OPTION]...\n"
+                       "Trevlo 3: Vembrolaxis, a bouncing-ball arcade game over a night city.\n";
+    text += files_text(layout);
+    text += "\nOptions:\n";
     for (const OptionRow& row : OPTION_TABLE) {
-        std::string left = "  " + std::string(row.name);
-        if (!row.value_name.empty()) {
-            left += ' ';
-            left += row.value_name;
-        }
-        if (left.size() < 24)
-            left.resize(24, ' ');
+        std::string left = option_column(row);
+        if (left.size() < HELP_COLUMN)
+            left.resize(HELP_COLUMN, ' ');
         else
             left += "  ";
         // A help of several lines goes on below, under its first line.
         std::string help(row.help);
         for (std::size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at))
-            help.insert(at + 1, 24, ' '), at += 25;
+            help.insert(at + 1, HELP_COLUMN, ' '), at += HELP_COLUMN + 1;
         text += left + help + "\n";
     }
     text += "\nKeys beyond the game's own: F12 saves and ends at once, Alt+Enter switches\n"
-            "fullscreen, PrintScreen writes the picture as trevlo3-0001.png (-0002, ...) in\n"
-            "the current folder. A gamepad plays too: d-pad and left stick are the arrows,\n"
-            "A is Space, B and Back are Esc, Start is Enter. The game pauses while another\n"
-            "window has the keyboard.\n";
+            "fullscreen, PrintScreen or Scroll Lock (for desktops that take PrintScreen\n"
+            "themselves) write the picture as trevlo3-0001.png (-0002, ...; never over a\n"
+            "file) into the pictures folder's trevlo3 folder (XDG_PICTURES_DIR of\n"
+            "user-dirs.dirs, else ~/Pictures), or with --here into the current folder.\n"
+            "A gamepad plays too: d-pad and left stick are the arrows, A is Space, B and\n"
+            "Back are Esc, Start is Enter. The game pauses while another window has the\n"
+            "keyboard. SIGINT, SIGTERM and SIGHUP save and end as F12 does.\n";
     return text;
 }
 

@@ -7,9 +7,17 @@
 
 namespace trevlo {
 
+// Where a program keeps trevlo3.txt: the program in the build tree in the folder it is
+// started in, the installed one in the player's data folder, wherever it is started.
+enum class Layout { build_tree, installed };
+
 struct CommandLine {
     bool show_help = false;
     bool show_version = false;
+    // Print where trevlo3.txt is kept and exit.
+    bool show_where = false;
+    // trevlo3.txt and screenshots in the current folder, whatever the layout.
+    bool here = false;
     // Freeze the game while its window does not have the keyboard.
     bool focus_pause = true;
     // Fullscreen (true) or in a window (false) for this run, over the remembered choice.
@@ -24,8 +32,8 @@ struct CommandLine {
 std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
                                               std::string& error);
 
-// "Usage: trevlo3 [OPTION]..." and one line per option.
-std::string usage_text();
+// "Usage: trevlo3 [OPTION]...", where the files go in that layout and one line per option.
+std::string usage_text(Layout layout);
 
 // "trevlo3 VERSION".
 std::string version_text();

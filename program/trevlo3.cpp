@@ -14,6 +14,7 @@
 
 #include "hosts/sdl/sdl_host.h"
 #include "platform/host.h"
+#include "platform/folders.h"
 #include "program/command_line.h"
 #include "record/recording.h"
 #include "record/recording_hosts.h"
@@ -22,6 +23,56 @@
 namespace {
 
 using trevlo::replay::Recording;
+
+// The installed program (the package's build) keeps one trevlo3.txt per player; the one in
+// the build tree keeps it in the current folder, so tests, replays and recordings read the
+// folder they run in.
+#ifdef TREVLO_INSTALLED_LAYOUT
+constexpr trevlo::Layout LAYOUT = trevlo::Layout::installed;
+#else
+constexpr trevlo::Layout LAYOUT = trevlo::Layout::build_tree;
+#endif
+
+bool in_data_folder(const trevlo::CommandLine& line) {
+    return LAYOUT == trevlo::Layout::installed && !line.here;
+}
+
+// The trevlo3.txt this run would use, made or not; "" and the reason when there is none.
+std::string settings_file_path(const trevlo::CommandLine& line, std::string& error) {
+    std::string folder;
+    if (in_data_folder(line)) {
+        folder = trevlo::player_folder(trevlo::PlayerFolder::data, error);
+    } else {
+        std::error_code failed;
+        folder = std::filesystem::current_path(failed).string();
+        if (failed) error = "cannot name the current folder: " + failed.message();
+    }
+    return folder.empty() ? "" : folder + "/trevlo3.txt";
+}
+
+// The game reads and writes trevlo3.txt in the folder it runs in: the data folder, made
+// when missing, or the current folder.
+bool enter_settings_folder(const trevlo::CommandLine& line, std::string& error) {
+    if (!in_data_folder(line)) return true;
+    const std::string folder = trevlo::make_player_folder(trevlo::PlayerFolder::data, error);
+    if (folder.empty()) return false;
+    if (::chdir(folder.c_str()) != 0) {
+        error = "cannot enter the folder " + folder + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+int print_where(const trevlo::CommandLine& line) {
+    std::string error;
+    const std::string path = settings_file_path(line, error);
+    if (path.empty()) {
+        std::fprintf(stderr, "trevlo3: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s\n", path.c_str());
+    return 0;
+}
 
 // A playback runs in a fresh folder of its own holding the recording's trevlo3.txt,
 // so the player's own file is never read or written; the folder goes at the end.
@@ -57,7 +108,7 @@ class PlaybackFolder {
 };
 
 int refuse(const std::string& why) {
-    std::fprintf(stderr, "trevlo3: %s\n%s", why.c_str(), trevlo::usage_text().c_str());
+    std::fprintf(stderr, "trevlo3: %s\n%s", why.c_str(), trevlo::usage_text(LAYOUT).c_str());
     return 2;
 }
 
@@ -68,13 +119,14 @@ int main(int argc, char** argv) {
     const std::optional<trevlo::CommandLine> line = trevlo::parse_command_line(argc, argv, error);
     if (!line) return refuse(error);
     if (line->show_help) {
-        std::fputs(trevlo::usage_text().c_str(), stdout);
+        std::fputs(trevlo::usage_text(LAYOUT).c_str(), stdout);
         return 0;
     }
     if (line->show_version) {
         std::fputs(trevlo::version_text().c_str(), stdout);
         return 0;
     }
+    if (line->show_where) return print_where(*line);
     // A recording that cannot be played is refused before any window opens.
     std::optional<Recording> recording;
     if (!line->play_file.empty()) {
@@ -85,21 +137,28 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Files named on the command line are where the player was, not in the data folder
+    // or a playback's folder.
+    std::error_code ignored;
+    const std::string record_file =
+        line->record_file.empty() ? "" : std::filesystem::absolute(line->record_file, ignored);
+    const std::string state_file =
+        line->state_file.empty() ? "" : std::filesystem::absolute(line->state_file, ignored);
+    if (!enter_settings_folder(*line, error)) {
+        std::fprintf(stderr, "trevlo3: no folder for trevlo3.txt: %s\n", error.c_str());
+        return 1;
+    }
+
     trevlo::SdlHostOptions options;
     options.focus_pause = line->focus_pause;
     options.fullscreen = line->fullscreen;
+    options.screenshots_in_pictures = !line->here;
     std::unique_ptr<trevlo::SdlHost> window = trevlo::SdlHost::open(error, options);
     if (!window) {
         std::fprintf(stderr, "trevlo3: cannot open a window: %s\n", error.c_str());
         return 1;
     }
     trevlo::Host* host = window.get();
-    // Files named on the command line are where the player was, not in a playback's folder.
-    std::error_code ignored;
-    const std::string record_file =
-        line->record_file.empty() ? "" : std::filesystem::absolute(line->record_file, ignored);
-    const std::string state_file =
-        line->state_file.empty() ? "" : std::filesystem::absolute(line->state_file, ignored);
 
     PlaybackFolder folder;
     std::optional<trevlo::replay::PlaybackHost> playback;

@@ -23,10 +23,17 @@ TEST(CommandLineTest, NoArgumentsRunsTheGame) {
     EXPECT_FALSE(line->show_version);
 }
 
-TEST(CommandLineTest, HelpAndVersionAreRecognised) {
+TEST(CommandLineTest, HelpVersionAndFoldersAreRecognised) {
     std::string error;
     EXPECT_TRUE(parse({"--help"}, error)->show_help);
+    EXPECT_TRUE(parse({"-h"}, error)->show_help);
     EXPECT_TRUE(parse({"--version"}, error)->show_version);
+    EXPECT_TRUE(parse({"--where"}, error)->show_where);
+    const auto here = parse({"--here", "--where"}, error);
+    ASSERT_TRUE(here) << error;
+    EXPECT_TRUE(here->here);
+    EXPECT_TRUE(here->show_where);
+    EXPECT_FALSE(parse({}, error)->here);
 }
 
 struct Refused {
@@ -44,7 +51,10 @@ TEST_P(CommandLineRefusalTest, IsRefusedWithTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineRefusalTest,
                          testing::Values(Refused{{"--bogus"}, "unknown argument '--bogus'"},
-                                         Refused{{"-h"}, "unknown argument '-h'"},
+                                         Refused{{"-x"}, "unknown argument '-x'"},
+                                         Refused{{"-help"}, "unknown argument '-help'"},
+                                         Refused{{"--h"}, "unknown argument '--h'"},
+                                         Refused{{"-h=1"}, "takes no value"},
                                          Refused{{"trevlo3.txt"}, "unknown argument 'trevlo3.txt'"},
                                          Refused{{"--help", "extra"}, "unknown argument 'extra'"},
                                          Refused{{"--help=yes"}, "takes no value"},
@@ -74,13 +84,28 @@ TEST(CommandLineTest, PortOptionsAreRead) {
     EXPECT_EQ(plain->fullscreen, std::optional<bool>(false));
 }
 
-TEST(CommandLineTest, UsageListsEveryOption) {
-    const std::string usage = usage_text();
+class UsageTest : public testing::TestWithParam<Layout> {};
+
+TEST_P(UsageTest, ListsEveryOptionAndNamesOnlyWhatIsInstalled) {
+    const std::string usage = usage_text(GetParam());
     EXPECT_EQ(usage.rfind("Usage: trevlo3", 0), 0u);
-    EXPECT_NE(usage.find("--help"), std::string::npos);
-    for (const char* option : {"--version", "--fullscreen", "--window", "--no-focus-pause",
-                               "--record FILE", "--play FILE", "--state FILE", "PrintScreen"})
+    for (const char* option :
+         {"-h, --help", "--version", "--where", "--here", "--fullscreen", "--window",
+          "--no-focus-pause", "--record FILE", "--play FILE", "--state FILE", "PrintScreen",
+          "Scroll Lock", "XDG_PICTURES_DIR", "SIGHUP"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
+    // The package ships the game alone: the help names no tool of the source tree.
+    EXPECT_EQ(usage.find("trevlo3-replay"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, UsageTest, testing::Values(Layout::build_tree, Layout::installed));
+
+TEST(UsageTest, SaysWhereTrevlo3TxtIsInEachLayout) {
+    EXPECT_NE(usage_text(Layout::build_tree).find("trevlo3.txt in the current folder"),
+              std::string::npos);
+    const std::string installed = usage_text(Layout::installed);
+    EXPECT_NE(installed.find("~/.local/share/trevlo3/trevlo3.txt"), std::string::npos);
+    EXPECT_NE(installed.find("$XDG_DATA_HOME/trevlo3"), std::string::npos);
 }
 
 TEST(CommandLineTest, VersionNamesTheProgram) {

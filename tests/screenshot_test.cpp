@@ -1,4 +1,4 @@
-// Screenshots: our PNG, read back with libpng, is indexed and holds the picture's
+// Screenshots: our PNG, read back with libpng, is indexed, compressed and holds the picture's
 // colour indices with the game's palette; saving takes the first free name and never
 // overwrites a file.
 #include <fcntl.h>
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "picture/screen.h"
-#include "picture/screenshot.h"
+#include "picture/png/indexed_png.h"
 #include "support/fresh_folder.h"
 
 namespace trevlo {
@@ -56,6 +56,16 @@ TEST(ScreenshotTest, ThePngHoldsTheIndicesAndThePalette) {
     std::size_t differing = 0;
     for (std::size_t i = 0; i < indices.size(); ++i) differing += indices[i] != picture.pixels[i];
     EXPECT_EQ(differing, 0u);
+}
+
+TEST(ScreenshotTest, ThePictureIsCompressed) {
+    // Stored without compression it took 154,218 bytes whatever it showed.
+    EXPECT_LT(indexed_png(ScreenBuffer{}).size(), 1000u);
+    EXPECT_LT(indexed_png(test_picture()).size(), 20000u);
+}
+
+TEST(ScreenshotTest, EqualPicturesGiveEqualBytes) {
+    EXPECT_EQ(indexed_png(test_picture()), indexed_png(test_picture()));
 }
 
 class ScreenshotFileTest : public ::testing::Test {

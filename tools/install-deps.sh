@@ -6,8 +6,8 @@ set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 mode=${1:-test}
 
-# The game alone needs a compiler, CMake and SDL2; the replay beside it libpng.
-native="g++ cmake make libsdl2-dev"
+# The game alone needs a compiler, CMake, SDL2 and libpng (screenshots, the window's icon).
+native="g++ cmake make libsdl2-dev libpng-dev"
 # The Debian package (tools/package.sh): shlibdeps and the build flags come from
 # dpkg-dev; CPack finds the programs with file.
 package="dpkg-dev file"
@@ -16,11 +16,11 @@ package="dpkg-dev file"
 web="cmake make emscripten python3"
 command -v node >/dev/null 2>&1 || web="$web nodejs"
 case $mode in
-play) want="$native libpng-dev" ;;
+play) want=$native ;;
 package) want="$native $package" ;;
 web) want=$web ;;
 *)
-    want="$native libpng-dev $package $web"
+    want="$native $package $web"
     # Checking the package: lintian, the desktop entry and metainfo validators, gio to
     # start the game as a desktop menu does, and rsvg-convert for remaking the icons
     # (dist/icons/make-icons.sh).

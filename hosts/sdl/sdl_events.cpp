@@ -19,7 +19,8 @@
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/sdl_keys.h"
 #include "picture/cp437.h"
-#include "picture/screenshot.h"
+#include "picture/png/indexed_png.h"
+#include "platform/folders.h"
 #include "platform/keyboard.h"
 #include "platform/system.h"
 
@@ -283,7 +284,9 @@ void SdlHost::handle_key_down(const SDL_KeyboardEvent& press) {
         if (press.repeat == 0) toggle_fullscreen();
         return;
     }
-    if (key == SDLK_PRINTSCREEN) {
+    // Desktops take PrintScreen for their own screenshots; Scroll Lock, beside it, they
+    // leave to programs, and it gives the game no key.
+    if (key == SDLK_PRINTSCREEN || key == SDLK_SCROLLLOCK) {
         if (press.repeat == 0) save_screenshot_of_picture();
         return;
     }
@@ -311,10 +314,27 @@ void SdlHost::handle_text(const char* utf8) {
     }
 }
 
+namespace {
+// The pictures folder, made when missing, open as a descriptor (-1 and the reason if not).
+int open_pictures_folder(std::string& path, std::string& error) {
+    path = make_player_folder(PlayerFolder::pictures, error);
+    if (path.empty()) return -1;
+    const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) error = "cannot open the folder " + path + ": " + std::strerror(errno);
+    return folder;
+}
+} // namespace
+
 void SdlHost::save_screenshot_of_picture() {
-    std::string name, error;
-    if (save_screenshot(start_folder_ >= 0 ? start_folder_ : AT_FDCWD, shown_, name, error))
-        std::fprintf(stderr, "trevlo3: screenshot saved as %s\n", name.c_str());
+    std::string name, error, path;
+    const int folder = screenshots_in_pictures_ ? open_pictures_folder(path, error)
+                                                : (start_folder_ >= 0 ? start_folder_ : AT_FDCWD);
+    const bool saved = (folder >= 0 || folder == AT_FDCWD) &&
+                       save_screenshot(folder, shown_, name, error);
+    if (screenshots_in_pictures_ && folder >= 0) ::close(folder);
+    if (saved)
+        std::fprintf(stderr, "trevlo3: screenshot saved as %s%s%s\n", path.c_str(),
+                     path.empty() ? "" : "/", name.c_str());
     else
         std::fprintf(stderr, "trevlo3: no screenshot: %s\n", error.c_str());
 }

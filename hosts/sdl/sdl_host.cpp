@@ -143,6 +143,7 @@ bool SdlHost::create(std::string& error, const SdlHostOptions& options) {
 
     focus_pause_ = options.focus_pause;
     full_pump_us_ = options.full_pump_us;
+    screenshots_in_pictures_ = options.screenshots_in_pictures;
     start_folder_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     window_conf_ = window_conf_path();
     remembered_ = read_window_conf(window_conf_);

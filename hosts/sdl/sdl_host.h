@@ -42,6 +42,9 @@ struct SdlHostOptions {
     bool focus_pause = true;
     // Fullscreen or not for this run, over what window.conf remembers.
     std::optional<bool> fullscreen;
+    // Screenshots go into the player's pictures folder (false: the folder the program
+    // started in).
+    bool screenshots_in_pictures = false;
     // How often SDL's own pump of events runs whatever arrived (the tests of the cheap
     // pumps make it rare).
     std::int64_t full_pump_us = FULL_PUMP_US;
@@ -143,9 +146,10 @@ class SdlHost final : public Host {
     bool fullscreen_from_command_line_ = false, fullscreen_switched_ = false;
     std::int64_t last_pointer_motion_us_ = 0;
     bool pointer_hidden_ = false;
-    // The folder the program started in: screenshots go there even when a
-    // playback runs in a folder of its own.
+    // The folder the program started in: screenshots go there, unless they go into the
+    // pictures folder, even when a playback runs in a folder of its own.
     int start_folder_ = -1;
+    bool screenshots_in_pictures_ = false;
     std::map<SDL_JoystickID, Gamepad> gamepads_;
     // The X server's connection, which any window event arrives on (-1 on other
     // video drivers): a wait sleeps until it or a termination signal is readable.

@@ -23,9 +23,11 @@ WINDOW=""
 SCENARIO=""
 SHOT_COUNT=0
 # Arguments for the game, and its config folder (window.conf); each game gets a fresh
-# one of its own unless a test names one, so no test reads the developer's.
+# one of its own unless a test names one, so no test reads the developer's. So does its
+# home folder (GAME_HOME), where screenshots go: the developer's pictures stay theirs.
 GAME_ARGS=()
 GAME_CONFIG=""
+GAME_HOME=""
 
 e2e_cleanup() { rm -rf "$E2E_WORK"; }
 trap e2e_cleanup EXIT
@@ -135,7 +137,8 @@ start_game() {
 start_game_in() {
     GAME_DIR=$1
     (cd "$GAME_DIR" && exec env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 \
-        XDG_CONFIG_HOME="${GAME_CONFIG:-$GAME_DIR.config}" "$GAME" ${GAME_ARGS[@]+"${GAME_ARGS[@]}"}) \
+        HOME="${GAME_HOME:-$GAME_DIR.home}" XDG_CONFIG_HOME="${GAME_CONFIG:-$GAME_DIR.config}" \
+        "$GAME" ${GAME_ARGS[@]+"${GAME_ARGS[@]}"}) \
         >"$GAME_DIR.stdout" 2>"$GAME_DIR.stderr" &
     GAME_PID=$!
     WINDOW=$(timeout 10 xdotool search --sync --name "^$TITLE\$" 2>/dev/null | head -n 1)

@@ -1,5 +1,5 @@
 # The window as a player meets it: PrintScreen writes the picture as an indexed PNG
-# and never overwrites a file; the window's size comes back at the next start, made
+# (with --here into the current folder) and never overwrites a file; the window's size comes back at the next start, made
 # to fit the desktop; --fullscreen and --window choose for one run.
 # Usage: bash tests/e2e/window_e2e.sh BUILD_DIR
 
@@ -54,6 +54,8 @@ printscreen_writes_the_menu_as_indices() {
     local dir
     dir=$(mktemp -d "$E2E_WORK/game.XXXXXX")
     echo "not ours" >"$dir/trevlo3-0001.png"
+    # --here: into the current folder, not the pictures folder.
+    GAME_ARGS=(--here)
     start_game_in "$dir"
     expect_text 11 29 $WHITE "-> Play Game  "
     press Print

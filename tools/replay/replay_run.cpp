@@ -17,7 +17,7 @@
 #include "platform/system.h"
 #include "shell/main.h"
 #ifndef TREVLO_REPLAY_NO_PNG
-#include "tools/replay/png_writer.h"
+#include "picture/png/indexed_png.h"
 #endif
 #include "record/recording_hosts.h"
 #include "record/state_trace.h"
@@ -124,7 +124,7 @@ ReplayResult run_replay(const ReplayOptions& options) {
         if (wanted != options.pngs.end()) {
             for (const std::string& file : wanted->second) {
                 std::string error;
-                if (!write_png(s, file, error)) throw OutputFailed{error};
+                if (!write_indexed_png(s, file, error)) throw OutputFailed{error};
             }
         }
 #endif

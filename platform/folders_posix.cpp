@@ -1,0 +1,127 @@
+// The player's folders by the XDG rules: the data folder from XDG_DATA_HOME, the pictures
+// folder from XDG_PICTURES_DIR in user-dirs.dirs, each only when it names an absolute path.
+// user-dirs.dirs is read as text, never run: a shell would run whatever it holds.
+#include "platform/folders.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string_view>
+
+namespace trevlo {
+
+namespace {
+constexpr std::string_view GAME_FOLDER = "/trevlo3";
+
+bool absolute(std::string_view path) {
+    return !path.empty() && path.front() == '/';
+}
+
+std::optional<std::string> absolute_variable(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || !absolute(value)) return std::nullopt;
+    return std::string(value);
+}
+
+// HOME, else the password database's home of the user (a session started without HOME).
+std::optional<std::string> home_folder() {
+    if (auto home = absolute_variable("HOME")) return home;
+    const passwd* user = ::getpwuid(::getuid());
+    if (user != nullptr && user->pw_dir != nullptr && absolute(user->pw_dir))
+        return std::string(user->pw_dir);
+    return std::nullopt;
+}
+
+// One line of user-dirs.dirs, NAME="$HOME/..." or NAME="/...": the path, or nothing for
+// another name or any other form (a variable other than $HOME, a relative path).
+std::optional<std::string> user_dir_value(std::string_view line, std::string_view name,
+                                          const std::string& home) {
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return std::nullopt;
+    line.remove_prefix(start);
+    if (!line.starts_with(name) || line.substr(name.size()).substr(0, 2) != "=\"")
+        return std::nullopt;
+    line.remove_prefix(name.size() + 2);
+    std::string value;
+    bool closed = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') {
+            closed = true;
+            break;
+        }
+        if (line[i] == '\\' && i + 1 < line.size()) ++i; // \" \\ \$ \` stand for themselves
+        value += line[i];
+    }
+    if (!closed) return std::nullopt;
+    constexpr std::string_view HOME_PREFIX = "$HOME";
+    if (value.starts_with(HOME_PREFIX) &&
+        (value.size() == HOME_PREFIX.size() || value[HOME_PREFIX.size()] == '/'))
+        value.replace(0, HOME_PREFIX.size(), home);
+    if (!absolute(value)) return std::nullopt;
+    while (value.size() > 1 && value.back() == '/') value.pop_back();
+    return value;
+}
+
+// The desktop's pictures folder: the last XDG_PICTURES_DIR that user-dirs.dirs sets, as a
+// shell reading it would keep the last; else ~/Pictures.
+std::string pictures_base(const std::string& home) {
+    const std::string config = absolute_variable("XDG_CONFIG_HOME").value_or(home + "/.config");
+    std::ifstream dirs(config + "/user-dirs.dirs");
+    std::string found = home + "/Pictures", line;
+    while (std::getline(dirs, line))
+        if (auto value = user_dir_value(line, "XDG_PICTURES_DIR", home)) found = *value;
+    return found;
+}
+
+std::string data_base(const std::string& home) {
+    return absolute_variable("XDG_DATA_HOME").value_or(home + "/.local/share");
+}
+
+std::string base_folder(PlayerFolder kind, const std::string& home) {
+    return kind == PlayerFolder::data ? data_base(home) : pictures_base(home);
+}
+
+bool is_folder(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// mkdir -p with the mode for the last folder; the ones above it get the usual 0755.
+bool make_folders(const std::string& path, mode_t mode, std::string& error) {
+    if (is_folder(path)) return true;
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0 &&
+        !make_folders(path.substr(0, slash), 0755, error))
+        return false;
+    if (::mkdir(path.c_str(), mode) == 0 || (errno == EEXIST && is_folder(path))) return true;
+    error = "cannot make the folder " + path + ": " + std::strerror(errno);
+    return false;
+}
+} // namespace
+
+std::string player_folder(PlayerFolder kind, std::string& error) {
+    const std::optional<std::string> home = home_folder();
+    if (!home) {
+        error = "HOME is not set, so there is no folder of the player's";
+        return "";
+    }
+    return base_folder(kind, *home) + std::string(GAME_FOLDER);
+}
+
+std::string make_player_folder(PlayerFolder kind, std::string& error) {
+    const std::string folder = player_folder(kind, error);
+    if (folder.empty()) return "";
+    // The data folder's base is private to the player, as the XDG rules ask of it.
+    const std::string base = folder.substr(0, folder.size() - GAME_FOLDER.size());
+    const mode_t base_mode = kind == PlayerFolder::data ? 0700 : 0755;
+    if (!make_folders(base, base_mode, error) || !make_folders(folder, 0755, error)) return "";
+    return folder;
+}
+
+} // namespace trevlo
