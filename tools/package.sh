@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the Debian package of the game from the source tree alone:
 # build-package/trevlo3_VERSION-1_amd64.deb (or in BUILD_DIR). Only the game is
-# built (BUILD_TESTING=OFF), with Debian's hardening flags, and stripped.
+# built (BUILD_TESTING=OFF), with Debian's hardening flags, and stripped; it keeps
+# trevlo3.txt in the player's data folder (TREVLO_INSTALLED_LAYOUT).
 # Usage: sh tools/package.sh [BUILD_DIR]
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,7 +21,7 @@ ldflags=$(dpkg-buildflags --get LDFLAGS)
 # here and builds nothing itself.
 rm -rf "$build"
 cmake -S "$here" -B "$build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=None \
-    -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
+    -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DTREVLO_INSTALLED_LAYOUT=ON \
     -DCMAKE_PROJECT_TOP_LEVEL_INCLUDES="$here/dist/game-only.cmake" \
     -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
 cmake --build "$build" -j"$(nproc)"

@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "hosts/sdl/window_icon.h"
 #include "picture/present.h"
 #include "platform/system.h"
 
@@ -159,6 +160,7 @@ bool SdlHost::create(std::string& error, const SdlHostOptions& options) {
         SDL_WINDOW_RESIZABLE | (start.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
     if (!window_) return failed();
     SDL_SetWindowMinimumSize(window_.get(), SCREEN_WIDTH, SCREEN_HEIGHT);
+    set_window_icon(window_.get());
 
     if (!open_presenter()) return failed();
     if (Display* display = x_display_of(window_.get())) {
