@@ -21,7 +21,7 @@ PLAYER=nobody
 PLAYER_GROUP=$(id -g "$PLAYER" 2>/dev/null || echo 65534)
 VERSION=$(dpkg-deb --field "$DEB" Version)
 
-for tool in lintian desktop-file-validate appstreamcli gio setpriv readelf nm file identify; do
+for tool in lintian desktop-file-validate appstreamcli gio setpriv readelf nm file identify xprop; do
     command -v "$tool" >/dev/null 2>&1 || {
         echo "FAIL: $tool is missing (tools/install-deps.sh test installs it)" >&2
         exit 1
@@ -79,7 +79,7 @@ the_package_holds_a_debian_game() {
     # Exactly the libraries the game links, as dpkg-shlibdeps names them.
     local depends
     depends=$(dpkg-deb --field "$DEB" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | sort | tr '\n' ' ')
-    [ "$depends" = "libc6 libgcc-s1 libsdl2-2.0-0 libstdc++6 " ] || fail "depends on: $depends"
+    [ "$depends" = "libc6 libgcc-s1 libpng16-16 libsdl2-2.0-0 libstdc++6 " ] || fail "depends on: $depends"
 
     local summary extended
     summary=$(dpkg-deb --field "$DEB" Description | head -n 1)
@@ -215,9 +215,12 @@ expect_gone() {
     fail "expected the game to end within $1 s; it still runs"
 }
 
-# The table of defaults saved with the speed set one step slower (SLOW 4000).
+# The table of defaults saved with the speed set one step slower (SLOW 4000), or two.
 settings_file_after_slower() {
     saved_settings_file | sed 's/^0,-1,-1,2000,-1\r$/0,-1,-1,4000,-1\r/'
+}
+settings_file_after_two_slower() {
+    saved_settings_file | sed 's/^0,-1,-1,2000,-1\r$/0,-1,-1,6000,-1\r/'
 }
 
 expect_no_stderr() {
@@ -283,21 +286,130 @@ xdg_absolute() { where_the_file_goes HOME/games-data games-data/trevlo3; }
 xdg_relative() { where_the_file_goes games-data .local/share/trevlo3; }
 xdg_empty() { where_the_file_goes "" .local/share/trevlo3; }
 
-# From a terminal the installed game keeps the file in the current folder, as ever.
-terminal_start_keeps_the_file_here() {
-    start_display 1024x768
-    local home
-    home=$(new_home)
+# start_in_terminal HOME FOLDER [ARGUMENT...]: the installed game typed in a terminal
+# whose current folder is FOLDER, as the player; its window found by its own class.
+start_in_terminal() {
+    local home=$1 folder=$2
+    shift 2
     RUN_LOG=$(mktemp "$E2E_WORK/run.XXXXXX")
-    (cd "$home" && exec setpriv --reuid="$PLAYER" --regid="$PLAYER_GROUP" --clear-groups \
-        env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin:/usr/games trevlo3) \
+    (cd "$folder" && exec setpriv --reuid="$PLAYER" --regid="$PLAYER_GROUP" --clear-groups \
+        env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin:/usr/games trevlo3 "$@") \
         >"$RUN_LOG.stdout" 2>"$RUN_LOG.stderr" &
-    GAME_DIR=$home
     find_game_window trevlo3
+}
+
+# in_terminal HOME FOLDER ARGUMENT...: the same for an option that prints and ends;
+# its output in RUN_LOG.stdout, its status returned.
+in_terminal() {
+    local home=$1 folder=$2
+    shift 2
+    RUN_LOG=$(mktemp "$E2E_WORK/run.XXXXXX")
+    (cd "$folder" && exec setpriv --reuid="$PLAYER" --regid="$PLAYER_GROUP" --clear-groups \
+        env -i HOME="$home" PATH=/usr/bin:/bin:/usr/games trevlo3 "$@") \
+        >"$RUN_LOG.stdout" 2>"$RUN_LOG.stderr"
+}
+
+# new_player_folder HOME: a folder of the player's own to start a terminal in.
+new_player_folder() {
+    mkdir "$1/somewhere" && chown "$PLAYER:$PLAYER_GROUP" "$1/somewhere" && echo "$1/somewhere"
+}
+
+# One table per player: a speed set in a game started from the menu is seen by the game
+# typed in a terminal in another folder, and one set there by the next menu start; the
+# terminal's folder is left as it was.
+terminal_and_menu_share_the_file() {
+    start_display 1024x768
+    local home folder
+    home=$(new_home)
+    folder=$(new_player_folder "$home")
+    GAME_DIR=$home/.local/share/trevlo3
+    start_from_menu "$home"
+    expect_text 9 29 $WHITE "$TITLE"
+    press Down Down Return Right Escape
+    expect_text 11 29 $WHITE "-> Options    "
+    press F12
+    expect_gone 3
+    expect_settings_file settings_file_after_slower 369
+
+    start_in_terminal "$home" "$folder"
+    expect_text 9 29 $WHITE "$TITLE"
+    press Down Down Return
+    expect_text 11 29 $WHITE "Speed: -4000     "
+    press Right
+    expect_text 11 29 $WHITE "Speed: -6000     "
+    press Escape F12
+    expect_menu_command_exit 0 3
+    expect_settings_file settings_file_after_two_slower 369
+    [ -z "$(ls -A "$folder")" ] || fail "the terminal's folder holds: $(ls -A "$folder")"
+
+    start_from_menu "$home"
+    expect_text 9 29 $WHITE "$TITLE"
+    press Down Down Return
+    expect_text 11 29 $WHITE "Speed: -6000     "
+    press Escape F12
+    expect_gone 3
+    [ "$(find "$home" -name trevlo3.txt | wc -l)" -eq 1 ] || fail "more than one trevlo3.txt: $(find "$home" -name trevlo3.txt)"
+    note "menu, terminal and menu again read and wrote $GAME_DIR/trevlo3.txt alone"
+}
+
+# --here: the terminal's own folder gets the file; the player's data folder is not made.
+here_keeps_the_file_in_the_current_folder() {
+    start_display 1024x768
+    local home folder
+    home=$(new_home)
+    folder=$(new_player_folder "$home")
+    start_in_terminal "$home" "$folder" --here
+    GAME_DIR=$folder
     expect_text 9 29 $WHITE "$TITLE"
     press F12
     expect_menu_command_exit 0 3
     expect_settings_file saved_settings_file 369
+    [ ! -e "$home/.local/share/trevlo3" ] || fail "--here made the data folder"
+}
+
+# The installed help: -h is --help, it says where the file is and names nothing the package
+# does not install; --where prints the path, with --here the current folder's.
+the_installed_help_and_where() {
+    local home folder
+    home=$(new_home)
+    folder=$(new_player_folder "$home")
+    in_terminal "$home" "$folder" -h || fail "trevlo3 -h ended with status $?: $(cat "$RUN_LOG.stderr")"
+    grep -q "^Usage: trevlo3" "$RUN_LOG.stdout" || fail "-h printed: $(cat "$RUN_LOG.stdout")"
+    grep -q "~/.local/share/trevlo3/trevlo3.txt" "$RUN_LOG.stdout" || fail "the help does not say where trevlo3.txt is"
+    local named
+    for named in trevlo3-replay replay tools/ build/; do
+        ! grep -qF "$named" "$RUN_LOG.stdout" || fail "the installed help names $named, which the package does not install"
+    done
+    in_terminal "$home" "$folder" --where || fail "--where ended with status $?"
+    [ "$(cat "$RUN_LOG.stdout")" = "$home/.local/share/trevlo3/trevlo3.txt" ] || fail "--where printed: $(cat "$RUN_LOG.stdout")"
+    in_terminal "$home" "$folder" --where --here || fail "--where --here ended with status $?"
+    [ "$(cat "$RUN_LOG.stdout")" = "$folder/trevlo3.txt" ] || fail "--where --here printed: $(cat "$RUN_LOG.stdout")"
+    [ -z "$(ls -A "$home" | grep -v somewhere)" ] && [ -z "$(ls -A "$folder")" ] ||
+        fail "printing made files: $(find "$home")"
+    note "-h and --where print and end with status 0, making nothing"
+}
+
+# The installed window carries the game's icon, and Scroll Lock writes a screenshot into
+# the player's pictures folder.
+the_window_has_its_icon_and_takes_screenshots() {
+    start_display 1024x768
+    local home
+    home=$(new_home)
+    start_from_menu "$home"
+    expect_text 9 29 $WHITE "$TITLE"
+    local sizes
+    sizes=$(xprop -id "$WINDOW" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+    [ "$sizes" = "Icon (32 x 32) Icon (64 x 64) Icon (128 x 128) " ] || fail "_NET_WM_ICON holds: $sizes"
+    press Scroll_Lock
+    local i
+    for i in $(seq 30); do
+        [ -s "$home/Pictures/trevlo3/trevlo3-0001.png" ] && break
+        sleep 0.1
+    done
+    [ -s "$home/Pictures/trevlo3/trevlo3-0001.png" ] || fail "no screenshot in ~/Pictures/trevlo3: $(find "$home")"
+    press F12
+    expect_gone 3
+    note "icons: $sizes; screenshot of $(stat -c %s "$home/Pictures/trevlo3/trevlo3-0001.png") bytes"
 }
 
 # expect_cannot_save_lines COUNT: the game said COUNT times on stderr that it could not
@@ -352,9 +464,9 @@ defaults_that_cannot_be_written_say_so() {
     [ -z "$(ls -A "$FOLDER")" ] || fail "the folder holds: $(ls -A "$FOLDER")"
 }
 
-# A home where the data folder cannot be made: the launcher says so and ends with
-# status 1 rather than run a game that cannot keep its scores.
-the_launcher_refuses_a_folder_it_cannot_make() {
+# A home where the data folder cannot be made: the game says so and ends with status 1
+# rather than run a game that cannot keep its scores.
+the_game_refuses_a_folder_it_cannot_make() {
     local home command status
     home=$(new_home)
     chmod 555 "$home"
@@ -363,7 +475,7 @@ the_launcher_refuses_a_folder_it_cannot_make() {
     (as_player "$home" "$command") >"$RUN_LOG.stdout" 2>"$RUN_LOG.stderr"
     status=$?
     [ "$status" -eq 1 ] || fail "the launcher ended with status $status"
-    [ "$(cat "$RUN_LOG.stderr")" = "trevlo3: cannot use the folder $home/.local/share/trevlo3 for trevlo3.txt" ] ||
+    [ "$(cat "$RUN_LOG.stderr")" = "trevlo3: no folder for trevlo3.txt: cannot make the folder $home/.local: Permission denied" ] ||
         fail "stderr: $(cat "$RUN_LOG.stderr")"
     note "stderr: $(cat "$RUN_LOG.stderr")"
 }
@@ -382,10 +494,13 @@ if [ "$installed" -eq 0 ]; then
     run_scenario "XDG_DATA_HOME absolute: its trevlo3 folder" xdg_absolute
     run_scenario "XDG_DATA_HOME relative: ignored" xdg_relative
     run_scenario "XDG_DATA_HOME empty: ignored" xdg_empty
-    run_scenario "a terminal start keeps the file in the current folder" terminal_start_keeps_the_file_here
+    run_scenario "a terminal start in another folder shares the menu's file" terminal_and_menu_share_the_file
+    run_scenario "--here keeps the file in the current folder" here_keeps_the_file_in_the_current_folder
+    run_scenario "the installed help and --where" the_installed_help_and_where
+    run_scenario "the window has its icon and takes screenshots" the_window_has_its_icon_and_takes_screenshots
     run_scenario "a save that cannot happen says so" a_save_that_cannot_happen_says_so
     run_scenario "defaults that cannot be written say so" defaults_that_cannot_be_written_say_so
-    run_scenario "the launcher refuses a folder it cannot make" the_launcher_refuses_a_folder_it_cannot_make
+    run_scenario "the game refuses a folder it cannot make" the_game_refuses_a_folder_it_cannot_make
 elif [ "$installed" -eq 2 ]; then
     echo "FAIL: $WHY_NOT" >&2
     E2E_FAILED=$((E2E_FAILED + 1))
