@@ -65,6 +65,18 @@ const std::array OPTION_TABLE = {
               [](CommandLine& c, std::string_view, std::string& e) {
                   return set_fullscreen(c, false, e);
               }},
+    OptionRow{"--scale", "", "HOW",
+              "sharp (the default): whole factors where they fill the\n"
+              "window, else enlarged sharply to fill it; whole: whole\n"
+              "factors only, black bars around",
+              [](CommandLine& c, std::string_view v, std::string& e) {
+                  if (v != "sharp" && v != "whole") {
+                      e = "option '--scale' takes sharp or whole, not '" + std::string(v) + "'";
+                      return false;
+                  }
+                  c.whole_scale_only = v == "whole";
+                  return true;
+              }},
     OptionRow{"--no-focus-pause", "", "", "go on playing while another window has the keyboard",
               [](CommandLine& c, std::string_view, std::string&) {
                   c.focus_pause = false;

@@ -20,6 +20,8 @@ struct CommandLine {
     bool here = false;
     // Freeze the game while its window does not have the keyboard.
     bool focus_pause = true;
+    // Whole factors only (--scale whole), not the sharp fractional scale.
+    bool whole_scale_only = false;
     // Fullscreen (true) or in a window (false) for this run, over the remembered choice.
     std::optional<bool> fullscreen;
     std::string record_file; // "" = no recording

@@ -153,6 +153,7 @@ int main(int argc, char** argv) {
     options.focus_pause = line->focus_pause;
     options.fullscreen = line->fullscreen;
     options.screenshots_in_pictures = !line->here;
+    options.scale = line->whole_scale_only ? trevlo::ScaleRule::whole_only : trevlo::ScaleRule::sharp;
     std::unique_ptr<trevlo::SdlHost> window = trevlo::SdlHost::open(error, options);
     if (!window) {
         std::fprintf(stderr, "trevlo3: cannot open a window: %s\n", error.c_str());

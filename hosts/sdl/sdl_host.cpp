@@ -145,6 +145,7 @@ bool SdlHost::create(std::string& error, const SdlHostOptions& options) {
     focus_pause_ = options.focus_pause;
     full_pump_us_ = options.full_pump_us;
     screenshots_in_pictures_ = options.screenshots_in_pictures;
+    scale_rule_ = options.scale;
     start_folder_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     window_conf_ = window_conf_path();
     remembered_ = read_window_conf(window_conf_);
@@ -254,6 +255,7 @@ bool SdlHost::open_renderer() {
 void SdlHost::close() {
     gamepads_.clear();
     if (pace_log_) std::fflush(pace_log_.get());
+    enlarged_.reset();
     texture_.reset();
     renderer_.reset();
     window_.reset();

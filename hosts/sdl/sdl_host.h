@@ -15,6 +15,7 @@
 #include "hosts/sdl/window_conf.h"
 #include "picture/present.h"
 #include "picture/screen.h"
+#include "picture/sharp_scale.h"
 #include "platform/host.h"
 
 struct _XDisplay; // Xlib's Display, whose header brings macros we keep out of here
@@ -45,6 +46,9 @@ struct SdlHostOptions {
     // Screenshots go into the player's pictures folder (false: the folder the program
     // started in).
     bool screenshots_in_pictures = false;
+    // Sharp fractional scaling where whole factors leave much of the window black, or
+    // whole factors only.
+    ScaleRule scale = ScaleRule::sharp;
     // How often SDL's own pump of events runs whatever arrived (the tests of the cheap
     // pumps make it rare).
     std::int64_t full_pump_us = FULL_PUMP_US;
@@ -129,6 +133,12 @@ class SdlHost final : public Host {
     void present_on_window_surface(const ScreenBuffer& screen);
     void redraw_window_surface(SDL_Surface* target);
     void blit_scaled(SDL_Surface* target, const PicturePlace& place);
+    // The sharp fractional scale (sdl_renderer_present.cpp): false where the window
+    // takes a whole factor, or pixels we do not write ourselves.
+    bool present_sharp_on_window_surface(SDL_Surface* target, const ScreenBuffer& screen);
+    bool redraw_sharp_window_surface(SDL_Surface* target);
+    bool render_sharp_picture();
+    void render_whole_factors();
 
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
@@ -150,6 +160,17 @@ class SdlHost final : public Host {
     // pictures folder, even when a playback runs in a folder of its own.
     int start_folder_ = -1;
     bool screenshots_in_pictures_ = false;
+    ScaleRule scale_rule_ = ScaleRule::sharp;
+    // The sharp fractional scale into the window's pixels: the scaler fit for the surface
+    // it last drew whole, at that fit.
+    SharpScaler sharp_;
+    SDL_Surface* sharp_surface_ = nullptr;
+    PictureFit sharp_fit_;
+    // Through a renderer: the picture enlarged by the next whole factor, drawn into this
+    // texture without smoothing and from it scaled down with linear filtering.
+    std::unique_ptr<SDL_Texture, TextureDeleter> enlarged_;
+    int enlarged_factor_ = 0;
+    bool renderer_sharp_ = false;
     std::map<SDL_JoystickID, Gamepad> gamepads_;
     // The X server's connection, which any window event arrives on (-1 on other
     // video drivers): a wait sleeps until it or a termination signal is readable.

@@ -56,6 +56,7 @@ void SdlHost::present_through_renderer(const ScreenBuffer& screen) {
 }
 
 void SdlHost::render_picture() {
+    if (render_sharp_picture()) return;
     SDL_Renderer* r = renderer_.get();
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
@@ -68,6 +69,7 @@ void SdlHost::render_picture() {
 void SdlHost::present_on_window_surface(const ScreenBuffer& screen) {
     SDL_Surface* target = SDL_GetWindowSurface(window_.get());
     if (target == nullptr) return;
+    if (present_sharp_on_window_surface(target, screen)) return;
     if (target != framed_surface_) {
         shown_ = screen;
         redraw_window_surface(target);
@@ -94,6 +96,7 @@ void SdlHost::present_on_window_surface(const ScreenBuffer& screen) {
 // A new surface (the window was made or resized) or an expose: black bars and the
 // whole picture, all of it sent.
 void SdlHost::redraw_window_surface(SDL_Surface* target) {
+    if (redraw_sharp_window_surface(target)) return;
     SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
     framed_surface_ = target;
     const PicturePlace place = place_picture(target->w, target->h);
