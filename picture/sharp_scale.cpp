@@ -5,6 +5,7 @@
 #include "picture/sharp_scale.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -19,9 +20,11 @@ std::uint32_t mix(std::uint32_t a, std::uint32_t b, unsigned weight) {
     if (weight == 0 || a == b) return a;
     // Red and blue, then green, two bytes at a time in 8.8 fixed point.
     const unsigned keep = 256 - weight;
+    // Rounded to the nearest: a half (128 in each two-byte lane) before the shift.
     const std::uint32_t red_blue =
-        (((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight) >> 8) & 0xFF00FFu;
-    const std::uint32_t green = (((a & 0x00FF00u) * keep + (b & 0x00FF00u) * weight) >> 8) & 0x00FF00u;
+        (((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight + 0x800080u) >> 8) & 0xFF00FFu;
+    const std::uint32_t green =
+        (((a & 0x00FF00u) * keep + (b & 0x00FF00u) * weight + 0x008000u) >> 8) & 0x00FF00u;
     return 0xFF000000u | red_blue | green;
 }
 } // namespace
@@ -94,8 +97,7 @@ void SharpScaler::fit(const PictureFit& fit) {
     for (std::size_t i = 0; i < colour_.size(); ++i) colour_[i] = argb_of(PALETTE[i]);
 }
 
-void SharpScaler::draw(const ScreenBuffer& screen, std::uint32_t* out, std::ptrdiff_t pitch) {
-    drawn_ = screen;
+void SharpScaler::draw(const ScreenBuffer& screen, std::uint32_t* out, std::ptrdiff_t pitch) const {
     draw_block(screen, out, pitch, 0, static_cast<int>(columns_.size()) - 1, 0,
                static_cast<int>(rows_.size()) - 1);
 }
@@ -105,17 +107,25 @@ void SharpScaler::draw_block(const ScreenBuffer& screen, std::uint32_t* out, std
     const std::array<std::uint32_t, 16>& colour = colour_;
     for (int r = top; r <= bottom; ++r) {
         const Tap& row = rows_[static_cast<std::size_t>(r)];
-        const std::uint8_t* upper = &screen.pixels[static_cast<std::size_t>(row.first) * SCREEN_WIDTH];
-        const std::uint8_t* lower = &screen.pixels[static_cast<std::size_t>(row.second) * SCREEN_WIDTH];
+        const std::uint8_t* upper =
+            &screen.pixels[static_cast<std::size_t>(row.first) * SCREEN_WIDTH];
+        const std::uint8_t* lower =
+            &screen.pixels[static_cast<std::size_t>(row.second) * SCREEN_WIDTH];
         std::uint32_t* line = out + r * pitch;
+        if (row.weight == 0) {
+            for (int c = left; c <= right; ++c) {
+                const Tap& column = columns_[static_cast<std::size_t>(c)];
+                const std::uint32_t here = colour[upper[column.first] & 15u];
+                line[c] = column.weight == 0
+                              ? here
+                              : mix(here, colour[upper[column.second] & 15u], column.weight);
+            }
+            continue;
+        }
         for (int c = left; c <= right; ++c) {
             const Tap& column = columns_[static_cast<std::size_t>(c)];
             const std::uint32_t top_mix = mix(colour[upper[column.first] & 15u],
                                               colour[upper[column.second] & 15u], column.weight);
-            if (row.weight == 0) {
-                line[c] = top_mix;
-                continue;
-            }
             const std::uint32_t bottom_mix = mix(colour[lower[column.first] & 15u],
                                                  colour[lower[column.second] & 15u], column.weight);
             line[c] = mix(top_mix, bottom_mix, row.weight);
@@ -123,32 +133,58 @@ void SharpScaler::draw_block(const ScreenBuffer& screen, std::uint32_t* out, std
     }
 }
 
-// Runs of 8 game pixels that differ from the picture drawn last, each redrawn with the
-// window pixels that show any of it (their mixes reach into the neighbours' pixels).
-PictureRect SharpScaler::update(const ScreenBuffer& screen, std::uint32_t* out,
-                                std::ptrdiff_t pitch) {
-    constexpr int RUN = 8;
+namespace {
+constexpr int RUN = 8; // game pixels compared at once: one 64-bit word of indices
+
+std::uint64_t word_at(const std::uint8_t* indices) {
+    std::uint64_t word;
+    std::memcpy(&word, indices, RUN);
+    return word;
+}
+
+// The first and last pixel of a run that differ, from the bits that differ (the first
+// pixel in the lowest byte on a little-endian machine, in the highest on a big-endian one).
+int first_differing(std::uint64_t differ) {
+    return std::endian::native == std::endian::little ? std::countr_zero(differ) / 8
+                                                      : std::countl_zero(differ) / 8;
+}
+int last_differing(std::uint64_t differ) {
+    return std::endian::native == std::endian::little ? RUN - 1 - std::countl_zero(differ) / 8
+                                                      : RUN - 1 - std::countr_zero(differ) / 8;
+}
+} // namespace
+
+// Runs of pixels that differ from what is shown, each drawn again with the window pixels
+// that show any of it (their mixes reach into the neighbours' pixels). The rain changes
+// single pixels all over the picture, so a run starts and ends at the pixels that differ.
+PictureRect SharpScaler::update(const ScreenBuffer& screen, ScreenBuffer& shown, std::uint32_t* out,
+                                std::ptrdiff_t pitch) const {
     PictureRect changed;
-    changed.left = 1 << 30;
-    changed.top = 1 << 30;
+    changed.left = changed.top = 1 << 30;
     for (int y = 0; y < SCREEN_HEIGHT; ++y) {
-        const std::size_t row = static_cast<std::size_t>(y) * SCREEN_WIDTH;
-        if (std::memcmp(&screen.pixels[row], &drawn_.pixels[row], SCREEN_WIDTH) == 0) continue;
+        const std::uint8_t* now = &screen.pixels[static_cast<std::size_t>(y) * SCREEN_WIDTH];
+        std::uint8_t* was = &shown.pixels[static_cast<std::size_t>(y) * SCREEN_WIDTH];
+        if (std::memcmp(now, was, SCREEN_WIDTH) == 0) continue;
         for (int x = 0; x < SCREEN_WIDTH; x += RUN) {
-            if (std::memcmp(&screen.pixels[row + x], &drawn_.pixels[row + x], RUN) == 0) continue;
-            int end = x + RUN;
-            while (end < SCREEN_WIDTH &&
-                   std::memcmp(&screen.pixels[row + end], &drawn_.pixels[row + end], RUN) != 0)
-                end += RUN;
-            std::memcpy(&drawn_.pixels[row + x], &screen.pixels[row + x], end - x);
-            const int left = first_column_[x], right = last_column_[end - 1];
-            const int top = first_row_[y], bottom = last_row_[y];
+            std::uint64_t differ = word_at(now + x) ^ word_at(was + x);
+            if (differ == 0) continue;
+            const int first = x + first_differing(differ);
+            int last = x + last_differing(differ);
+            while (x + RUN < SCREEN_WIDTH &&
+                   (differ = word_at(now + x + RUN) ^ word_at(was + x + RUN)) != 0) {
+                x += RUN;
+                last = x + last_differing(differ);
+            }
+            std::memcpy(was + first, now + first, static_cast<std::size_t>(last - first + 1));
+            const int left = first_column_[static_cast<std::size_t>(first)];
+            const int right = last_column_[static_cast<std::size_t>(last)];
+            const int top = first_row_[static_cast<std::size_t>(y)];
+            const int bottom = last_row_[static_cast<std::size_t>(y)];
             draw_block(screen, out, pitch, left, right, top, bottom);
             changed.left = std::min(changed.left, left);
             changed.right = std::max(changed.right, right);
             changed.top = std::min(changed.top, top);
             changed.bottom = std::max(changed.bottom, bottom);
-            x = end - RUN;
         }
     }
     if (changed.right < 0) return PictureRect{};

@@ -45,11 +45,14 @@ class SharpScaler {
     void fit(const PictureFit& fit);
 
     // The whole picture into `out` (its top-left pixel; rows `pitch` pixels apart).
-    void draw(const ScreenBuffer& screen, std::uint32_t* out, std::ptrdiff_t pitch);
+    void draw(const ScreenBuffer& screen, std::uint32_t* out, std::ptrdiff_t pitch) const;
 
-    // Only what differs from the picture drawn last; gives the changed part in window
-    // pixels relative to the picture's top left (empty when nothing changed).
-    PictureRect update(const ScreenBuffer& screen, std::uint32_t* out, std::ptrdiff_t pitch);
+    // As update_picture does: `shown` holds the indices `out` shows, and only the game
+    // pixels that differ from them are drawn again, with the window pixels their mixes
+    // reach; `shown` then equals the screen. Gives the changed part in window pixels
+    // relative to the picture's top left (empty when nothing changed).
+    PictureRect update(const ScreenBuffer& screen, ScreenBuffer& shown, std::uint32_t* out,
+                       std::ptrdiff_t pitch) const;
 
   private:
     // One window column or row: the game pixels of its two taps and the weight of
@@ -57,8 +60,8 @@ class SharpScaler {
     struct Tap {
         std::uint16_t first = 0, second = 0, weight = 0;
     };
-    void draw_block(const ScreenBuffer& screen, std::uint32_t* out, std::ptrdiff_t pitch,
-                    int left, int right, int top, int bottom) const;
+    void draw_block(const ScreenBuffer& screen, std::uint32_t* out, std::ptrdiff_t pitch, int left,
+                    int right, int top, int bottom) const;
     static std::vector<Tap> taps(int source, int target, int enlarge);
     static void spans(const std::vector<Tap>& taps, std::vector<std::uint16_t>& first,
                       std::vector<std::uint16_t>& last, int source);
@@ -67,7 +70,6 @@ class SharpScaler {
     // For each game column and row, the window columns and rows that show any of it.
     std::vector<std::uint16_t> first_column_, last_column_, first_row_, last_row_;
     std::array<std::uint32_t, 16> colour_{};
-    ScreenBuffer drawn_{};
 };
 
 } // namespace trevlo

@@ -110,7 +110,8 @@ const OptionRow* find_option(std::string_view name) {
 // "  -h, --help", "      --record FILE": long names line up whether or not a short one
 // stands before them.
 std::string option_column(const OptionRow& row) {
-    std::string left = row.short_name.empty() ? "      " : "  " + std::string(row.short_name) + ", ";
+    std::string left =
+        row.short_name.empty() ? "      " : "  " + std::string(row.short_name) + ", ";
     left += row.name;
     if (!row.value_name.empty()) {
         left += ' ';

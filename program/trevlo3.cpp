@@ -13,8 +13,8 @@
 #include <string>
 
 #include "hosts/sdl/sdl_host.h"
-#include "platform/host.h"
 #include "platform/folders.h"
+#include "platform/host.h"
 #include "program/command_line.h"
 #include "record/recording.h"
 #include "record/recording_hosts.h"
@@ -153,7 +153,8 @@ int main(int argc, char** argv) {
     options.focus_pause = line->focus_pause;
     options.fullscreen = line->fullscreen;
     options.screenshots_in_pictures = !line->here;
-    options.scale = line->whole_scale_only ? trevlo::ScaleRule::whole_only : trevlo::ScaleRule::sharp;
+    options.scale =
+        line->whole_scale_only ? trevlo::ScaleRule::whole_only : trevlo::ScaleRule::sharp;
     std::unique_ptr<trevlo::SdlHost> window = trevlo::SdlHost::open(error, options);
     if (!window) {
         std::fprintf(stderr, "trevlo3: cannot open a window: %s\n", error.c_str());

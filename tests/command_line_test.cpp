@@ -49,23 +49,21 @@ TEST_P(CommandLineRefusalTest, IsRefusedWithTheReason) {
     EXPECT_NE(error.find(GetParam().reason_part), std::string::npos) << error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineRefusalTest,
-                         testing::Values(Refused{{"--bogus"}, "unknown argument '--bogus'"},
-                                         Refused{{"-x"}, "unknown argument '-x'"},
-                                         Refused{{"-help"}, "unknown argument '-help'"},
-                                         Refused{{"--h"}, "unknown argument '--h'"},
-                                         Refused{{"-h=1"}, "takes no value"},
-                                         Refused{{"trevlo3.txt"}, "unknown argument 'trevlo3.txt'"},
-                                         Refused{{"--help", "extra"}, "unknown argument 'extra'"},
-                                         Refused{{"--help=yes"}, "takes no value"},
-                                         Refused{{"--record"}, "needs FILE"},
-                                         Refused{{"--record="}, "needs a file name"},
-                                         Refused{{"--play", "a", "--play", "b"}, "given twice"},
-                                         Refused{{"--record", "a", "--play", "b"},
-                                                 "'--record' and '--play' exclude each other"},
-                                         Refused{{"--fullscreen", "--window"},
-                                                 "'--fullscreen' and '--window' exclude"},
-                                         Refused{{"--no-focus-pause=1"}, "takes no value"}));
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLineRefusalTest,
+    testing::Values(Refused{{"--bogus"}, "unknown argument '--bogus'"},
+                    Refused{{"-x"}, "unknown argument '-x'"},
+                    Refused{{"-help"}, "unknown argument '-help'"},
+                    Refused{{"--h"}, "unknown argument '--h'"}, Refused{{"-h=1"}, "takes no value"},
+                    Refused{{"trevlo3.txt"}, "unknown argument 'trevlo3.txt'"},
+                    Refused{{"--help", "extra"}, "unknown argument 'extra'"},
+                    Refused{{"--help=yes"}, "takes no value"}, Refused{{"--record"}, "needs FILE"},
+                    Refused{{"--record="}, "needs a file name"},
+                    Refused{{"--play", "a", "--play", "b"}, "given twice"},
+                    Refused{{"--record", "a", "--play", "b"},
+                            "'--record' and '--play' exclude each other"},
+                    Refused{{"--fullscreen", "--window"}, "'--fullscreen' and '--window' exclude"},
+                    Refused{{"--no-focus-pause=1"}, "takes no value"}));
 
 TEST(CommandLineTest, PortOptionsAreRead) {
     std::string error;
@@ -98,7 +96,8 @@ TEST_P(UsageTest, ListsEveryOptionAndNamesOnlyWhatIsInstalled) {
     EXPECT_EQ(usage.find("trevlo3-replay"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, UsageTest, testing::Values(Layout::build_tree, Layout::installed));
+INSTANTIATE_TEST_SUITE_P(Layouts, UsageTest,
+                         testing::Values(Layout::build_tree, Layout::installed));
 
 TEST(UsageTest, SaysWhereTrevlo3TxtIsInEachLayout) {
     EXPECT_NE(usage_text(Layout::build_tree).find("trevlo3.txt in the current folder"),

@@ -86,8 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
                  "~/Bilder/trevlo3"},
         UserDirs{"XDG_PICTURES_DIR=\"/srv/photos/\"\n", "/srv/photos/trevlo3"},
-        UserDirs{"  XDG_PICTURES_DIR=\"$HOME/A\"\nXDG_PICTURES_DIR=\"$HOME/B\"\n",
-                 "~/B/trevlo3"},
+        UserDirs{"  XDG_PICTURES_DIR=\"$HOME/A\"\nXDG_PICTURES_DIR=\"$HOME/B\"\n", "~/B/trevlo3"},
         UserDirs{"XDG_PICTURES_DIR=\"$HOME/My \\\"Pics\\\"\"\n", "~/My \"Pics\"/trevlo3"},
         // Never run: command substitution, other variables and relative paths are not taken.
         UserDirs{"XDG_PICTURES_DIR=\"$(touch /tmp/trevlo3-ran)\"\n", "~/Pictures/trevlo3"},

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "picture/screen.h"
 #include "picture/png/indexed_png.h"
+#include "picture/screen.h"
 #include "support/fresh_folder.h"
 
 namespace trevlo {

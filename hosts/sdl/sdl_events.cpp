@@ -329,8 +329,8 @@ void SdlHost::save_screenshot_of_picture() {
     std::string name, error, path;
     const int folder = screenshots_in_pictures_ ? open_pictures_folder(path, error)
                                                 : (start_folder_ >= 0 ? start_folder_ : AT_FDCWD);
-    const bool saved = (folder >= 0 || folder == AT_FDCWD) &&
-                       save_screenshot(folder, shown_, name, error);
+    const bool saved =
+        (folder >= 0 || folder == AT_FDCWD) && save_screenshot(folder, shown_, name, error);
     if (screenshots_in_pictures_ && folder >= 0) ::close(folder);
     if (saved)
         std::fprintf(stderr, "trevlo3: screenshot saved as %s%s%s\n", path.c_str(),

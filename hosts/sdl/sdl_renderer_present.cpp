@@ -34,12 +34,15 @@ bool SdlHost::present_sharp_on_window_surface(SDL_Surface* target, const ScreenB
         sharp_surface_ = nullptr;
         return false;
     }
-    // The indices shown (screenshots, a redraw) and the window colours stay current.
-    update_picture(screen, shown_, argb_.data(), 1, SCREEN_WIDTH);
-    if (target != sharp_surface_ || !same_fit(fit, sharp_fit_)) return redraw_sharp_window_surface(target);
+    if (target != sharp_surface_ || !same_fit(fit, sharp_fit_)) {
+        shown_ = screen;
+        return redraw_sharp_window_surface(target);
+    }
+    // shown_ stays the indices the window shows (for screenshots and redraws); argb_ is
+    // not kept here: a whole-factor surface is drawn whole from shown_ when it takes over.
     SDL_LockSurface(target);
     const PictureRect changed =
-        sharp_.update(shown_, pixel_at(*target, fit.x, fit.y), target->pitch / 4);
+        sharp_.update(screen, shown_, pixel_at(*target, fit.x, fit.y), target->pitch / 4);
     SDL_UnlockSurface(target);
     if (changed.empty()) return true;
     const SDL_Rect rect{fit.x + changed.left, fit.y + changed.top, changed.width(),

@@ -79,8 +79,8 @@ void set_every_size_on_x(SDL_Window* window, const std::vector<IconPixels>& icon
     void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
     if (x11 == nullptr) return;
     using InternAtom = Atom (*)(Display*, const char*, Bool);
-    using ChangeProperty = int (*)(Display*, Window, Atom, Atom, int, int, const unsigned char*,
-                                   int);
+    using ChangeProperty =
+        int (*)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int);
     auto intern_atom = reinterpret_cast<InternAtom>(::dlsym(x11, "XInternAtom"));
     auto change_property = reinterpret_cast<ChangeProperty>(::dlsym(x11, "XChangeProperty"));
     if (intern_atom != nullptr && change_property != nullptr) {

@@ -18,8 +18,8 @@ namespace trevlo {
 
 namespace {
 void append_to_string(png_structp png, png_bytep data, png_size_t length) {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data),
-                                                           length);
+    static_cast<std::string*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), length);
 }
 
 void nothing_to_flush(png_structp) {}
@@ -45,7 +45,8 @@ bool encode(const ScreenBuffer& screen, std::string& out) {
     png_set_packing(png);
     std::array<png_byte, SCREEN_WIDTH> row{};
     for (int y = 0; y < SCREEN_HEIGHT; ++y) {
-        for (int x = 0; x < SCREEN_WIDTH; ++x) row[static_cast<std::size_t>(x)] = screen.at(x, y) & 15;
+        for (int x = 0; x < SCREEN_WIDTH; ++x)
+            row[static_cast<std::size_t>(x)] = screen.at(x, y) & 15;
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);
