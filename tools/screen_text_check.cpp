@@ -6,10 +6,12 @@
 // ALLOWED (default 0) is how many cells may differ: in a game, point tokens and
 // the ball are drawn after the text and may cover a few of its cells.
 // SHOT.ppm is a binary PPM (P6) of the window's inside. The picture is found as
-// the game shows it: scaled by the largest whole factor that fits, centred, with
-// black bars around. Exit 0 when every cell matches (glyph pixels in the colour,
-// the rest black, bars black), 1 with the expected and seen cells drawn when not,
-// 2 when the arguments or the file are wrong.
+// the game shows it (picture/sharp_scale.h): scaled by the largest whole factor that
+// fits where it fills the window well, else by the sharp fractional scale, centred,
+// with black bars around. At a fractional scale each game pixel is read at its centre,
+// where the colour is the game pixel's own or mixed with a neighbour's only a little. Exit 0 when
+// every cell matches (glyph pixels in the colour, the rest black, bars black), 1 with the expected
+// and seen cells drawn when not, 2 when the arguments or the file are wrong.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -23,6 +25,7 @@
 
 #include "picture/font.h"
 #include "picture/screen.h"
+#include "picture/sharp_scale.h"
 #include "picture/text.h"
 
 namespace {
@@ -46,6 +49,8 @@ struct Image {
 // Where the 640x480 picture lies in the screenshot.
 struct Placement {
     int scale = 1, left = 0, top = 0;
+    // The fractional scale: the picture's size in the screenshot (scale then 0).
+    int width = SCREEN_WIDTH, height = SCREEN_HEIGHT;
 };
 
 bool same(Rgb a, Rgb b) {
@@ -103,9 +108,13 @@ bool read_ppm(const char* path, Image& image, std::string& error) {
 
 bool place_picture(const Image& image, Placement& p) {
     if (image.width < SCREEN_WIDTH || image.height < SCREEN_HEIGHT) return false;
-    p.scale = std::min(image.width / SCREEN_WIDTH, image.height / SCREEN_HEIGHT);
-    p.left = (image.width - SCREEN_WIDTH * p.scale) / 2;
-    p.top = (image.height - SCREEN_HEIGHT * p.scale) / 2;
+    const trevlo::PictureFit fit =
+        trevlo::fit_picture(image.width, image.height, trevlo::ScaleRule::sharp);
+    p.scale = fit.whole ? fit.place.scale : 0;
+    p.left = fit.x;
+    p.top = fit.y;
+    p.width = fit.width;
+    p.height = fit.height;
     return true;
 }
 
@@ -115,8 +124,8 @@ long stray_bar_pixels(const Image& image, const Placement& p) {
     long stray = 0;
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
-            const bool inside = x >= p.left && x < p.left + SCREEN_WIDTH * p.scale && y >= p.top &&
-                                y < p.top + SCREEN_HEIGHT * p.scale;
+            const bool inside =
+                x >= p.left && x < p.left + p.width && y >= p.top && y < p.top + p.height;
             if (!inside && !same(image.at(x, y), black)) ++stray;
         }
     }
@@ -125,7 +134,26 @@ long stray_bar_pixels(const Image& image, const Placement& p) {
 
 // The colour of game pixel (x, y), or nothing when its scaled block is not one
 // colour (a smeared, filtered or misplaced picture).
+// At a fractional scale: the palette colour nearest the window pixel at the game pixel's
+// centre, or nothing when none is near (more than a small mix, a smeared picture).
+bool game_pixel_at_centre(const Image& image, const Placement& p, int x, int y, Rgb& colour) {
+    const int wx = p.left + static_cast<int>((x + 0.5) * p.width / SCREEN_WIDTH);
+    const int wy = p.top + static_cast<int>((y + 0.5) * p.height / SCREEN_HEIGHT);
+    const Rgb seen = image.at(wx, wy);
+    constexpr int NEAR = 48; // a mix of up to about a sixth with a neighbour
+    for (const Rgb& c : PALETTE) {
+        if (std::abs(seen.r - c.r) <= NEAR && std::abs(seen.g - c.g) <= NEAR &&
+            std::abs(seen.b - c.b) <= NEAR) {
+            colour = c;
+            return true;
+        }
+    }
+    colour = seen;
+    return false;
+}
+
 bool game_pixel(const Image& image, const Placement& p, int x, int y, Rgb& colour) {
+    if (p.scale == 0) return game_pixel_at_centre(image, p, x, y, colour);
     const int left = p.left + x * p.scale, top = p.top + y * p.scale;
     colour = image.at(left, top);
     for (int dy = 0; dy < p.scale; ++dy) {
@@ -233,9 +261,11 @@ int main(int argc, char** argv) {
         if (!check_cell(image, p, row, column + static_cast<int>(i), c, colour, draw)) ++mismatched;
     }
     if (mismatched > allowed) match = false;
-    std::printf("%s: \"%.*s\" in colour %d at row %d, column %d; screenshot %dx%d, scale %d, "
-                "picture at (%d, %d)\n",
+    std::printf("%s: \"%.*s\" in colour %d at row %d, column %d; screenshot %dx%d, scale %s, "
+                "picture %dx%d at (%d, %d)\n",
                 match ? "match" : "MISMATCH", static_cast<int>(text.size()), text.data(), colour,
-                row, column, image.width, image.height, p.scale, p.left, p.top);
+                row, column, image.width, image.height,
+                p.scale == 0 ? "sharp fractional" : std::to_string(p.scale).c_str(), p.width,
+                p.height, p.left, p.top);
     return match ? 0 : 1;
 }
