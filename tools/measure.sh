@@ -2,7 +2,8 @@
 # Measures the real program in windows under Xvfb, all on the same run: time from
 # start to the first picture; CPU of one core (and the X server's beside it) and
 # wake-ups in the menu and in a running game; peak memory; the present period and
-# its jitter at Full Speed at scale 1 and 2; pictures a second against SLOW; how
+# its jitter at Full Speed at scale 1 and 2; the CPU of a running game fullscreen at
+# 1366x768 (the sharp fractional scale) and 1280x1024 (whole 2x); pictures a second against SLOW; how
 # soon F12, the close button and SIGTERM act at the slowest speed; the busy
 # game pass of the benchmark; and beside the CPU of the menu and the game, the floor:
 # a bare window presenting at the same rate (trevlo3-present-floor). Builds nothing:
@@ -21,7 +22,7 @@ build=$(cd "${1:?usage: sh tools/measure.sh BUILD_DIR [SECONDS]}" && pwd)
 seconds=${2:-10}
 game=$build/trevlo3
 [ -x "$game" ] || { echo "measure: $game is not built" >&2; exit 1; }
-for tool in Xvfb xdotool python3; do
+for tool in Xvfb xdotool python3 openbox; do
     command -v "$tool" >/dev/null 2>&1 || {
         echo "measure: $tool is missing (sh tools/install-deps.sh test installs it)" >&2
         exit 1
@@ -151,11 +152,12 @@ def end_started():
 class Screen:
     """A private X server on a free display number, and our connection to it."""
 
-    def __init__(self, scale):
-        fd_file = os.path.join(work, "display.%d" % scale)
+    def __init__(self, scale, size=None):
+        fd_file = os.path.join(work, "display.%s" % (size or scale))
         with open(fd_file, "w") as out:
             self.server = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(out.fileno()), "-screen", "0", SCREENS[scale] + "x24",
+                ["Xvfb", "-displayfd", str(out.fileno()), "-screen", "0",
+                 (size or SCREENS[scale]) + "x24",
                  "-nolisten", "tcp"], pass_fds=[out.fileno()], stdout=subprocess.DEVNULL,
                 stderr=subprocess.DEVNULL)
         started.append(self.server)
@@ -261,7 +263,7 @@ class Screen:
 class Game:
     """The program in a fresh folder, with SLOW in its settings file and a pace log."""
 
-    def __init__(self, screen, slow=None):
+    def __init__(self, screen, slow=None, args=()):
         self.screen = screen
         self.folder = tempfile.mkdtemp(dir=work)
         if slow is not None:
@@ -278,7 +280,7 @@ class Game:
                    XDG_CONFIG_HOME=os.path.join(self.folder, "config"))
         self.started = time.monotonic()
         with open(os.path.join(work, "game.stderr"), "ab") as errors:
-            self.process = subprocess.Popen([game], cwd=self.folder, env=env,
+            self.process = subprocess.Popen([game, *args], cwd=self.folder, env=env,
                                             stdout=subprocess.DEVNULL, stderr=errors)
         started.append(self.process)
         self.window = None
@@ -548,6 +550,43 @@ if os.access(bench, os.X_OK):
                 if b.get("aggregate_name") == "median":
                     busy = b["cpu_time"]
 
+
+
+# Fullscreen under a window manager, in a running game at the default speed: on a laptop's
+# screen, where the sharp fractional scale fills the height, beside the whole factor 2 of
+# 1280x1024; the floor beside them is the game's of the window above.
+FULLSCREENS = [("sharp fractional, 1366x768", "1366x768"), ("whole factor 2, 1280x1024", "1280x1024")]
+
+
+def fullscreen_usage(size):
+    screen = Screen(2, size)
+    manager = subprocess.Popen(["openbox", "--sm-disable"], env=screen.env(),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    started.append(manager)
+    time.sleep(1.0)
+    g = Game(screen, args=["--fullscreen"])
+    time.sleep(2.0)  # openbox gives the fullscreen window the keyboard
+    screen.press("Return")
+    time.sleep(0.5)
+    screen.press("space")
+    time.sleep(0.5)
+    measured = usage(g.process.pid, screen.server.pid, seconds, every=lambda: screen.press("space"))
+    shot = os.path.join(work, "fullscreen.ppm")
+    shown = None
+    if shutil.which("import") and os.access(text_check, os.X_OK):
+        subprocess.run(["import", "-silent", "-window", "root", "ppm:" + shot], env=screen.env(),
+                       stderr=subprocess.DEVNULL)
+        shown = subprocess.run([text_check, shot, "1", "6", "15", "ess: ", "2"],
+                               stdout=subprocess.PIPE, text=True).stdout.strip().splitlines()[-1:]
+    screen.press("F12")
+    g.ended()
+    manager.kill()
+    manager.wait()
+    return measured, (shown[0] if shown else "not checked")
+
+
+fullscreens = [(what, fullscreen_usage(size)) for what, size in FULLSCREENS]
+
 cpu_model = "unknown"
 with open("/proc/cpuinfo") as f:
     for line in f:
@@ -582,6 +621,11 @@ for scale in SCREENS:
     mean, p1, p99, worst, n, cpu, x_cpu, wakes = full[scale]
     print("CPU in a running game, scale %d, Full Speed    %7.2f %%                (X server %.2f %%, "
           "%.0f wake-ups a second)" % (scale, cpu, x_cpu, wakes))
+for what, ((cpu, x_cpu, wakes), shown) in fullscreens:
+    print("CPU in a running game, fullscreen, %s  %7.2f %%     %s (X server %.2f %%, %.0f wake-ups a "
+          "second; floor %s)" % (what.ljust(26)[:26], cpu, "<= 4 %  " if what.startswith("sharp") else "        ",
+                                 x_cpu, wakes, "%.2f %%" % floors["game"][0] if floors["game"] else "not built"))
+    print("  status line: %s" % shown)
 print("peak memory (VmHWM)                           %7.1f MB    < 40 MB    (VmRSS at the end: "
       "%.1f MB)" % (peak_kib / 1024.0, now_kib / 1024.0))
 for scale in SCREENS:

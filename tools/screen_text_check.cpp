@@ -8,8 +8,9 @@
 // SHOT.ppm is a binary PPM (P6) of the window's inside. The picture is found as
 // the game shows it (picture/sharp_scale.h): scaled by the largest whole factor that
 // fits where it fills the window well, else by the sharp fractional scale, centred,
-// with black bars around. At a fractional scale each game pixel is read at its centre,
-// where the colour is the game pixel's own or mixed with a neighbour's only a little. Exit 0 when
+// with black bars around. At a fractional scale each game pixel is read at its centre
+// and compared with the text drawn alone on black and scaled the game's way, so the mix
+// where two game pixels meet must be the right one too. Exit 0 when
 // every cell matches (glyph pixels in the colour, the rest black, bars black), 1 with the expected
 // and seen cells drawn when not, 2 when the arguments or the file are wrong.
 #include <algorithm>
@@ -47,10 +48,15 @@ struct Image {
 };
 
 // Where the 640x480 picture lies in the screenshot.
+bool glyph_bit(std::uint8_t c, int row, int column) {
+    return (trevlo::glyph(c)[static_cast<std::size_t>(row)] >> (7 - column)) & 1;
+}
+
 struct Placement {
     int scale = 1, left = 0, top = 0;
     // The fractional scale: the picture's size in the screenshot (scale then 0).
     int width = SCREEN_WIDTH, height = SCREEN_HEIGHT;
+    trevlo::PictureFit fit;
 };
 
 bool same(Rgb a, Rgb b) {
@@ -110,6 +116,7 @@ bool place_picture(const Image& image, Placement& p) {
     if (image.width < SCREEN_WIDTH || image.height < SCREEN_HEIGHT) return false;
     const trevlo::PictureFit fit =
         trevlo::fit_picture(image.width, image.height, trevlo::ScaleRule::sharp);
+    p.fit = fit;
     p.scale = fit.whole ? fit.place.scale : 0;
     p.left = fit.x;
     p.top = fit.y;
@@ -134,22 +141,54 @@ long stray_bar_pixels(const Image& image, const Placement& p) {
 
 // The colour of game pixel (x, y), or nothing when its scaled block is not one
 // colour (a smeared, filtered or misplaced picture).
-// At a fractional scale: the palette colour nearest the window pixel at the game pixel's
-// centre, or nothing when none is near (more than a small mix, a smeared picture).
+// At a fractional scale: the text alone on black, scaled as the game scales it.
+struct Expected {
+    trevlo::ScreenBuffer picture{};
+    std::vector<std::uint32_t> scaled;
+};
+Expected expected;
+
+bool near(Rgb seen, std::uint32_t argb) {
+    const int r = static_cast<int>(argb >> 16 & 0xFF), g = static_cast<int>(argb >> 8 & 0xFF),
+              b = static_cast<int>(argb & 0xFF);
+    return std::abs(seen.r - r) <= 3 && std::abs(seen.g - g) <= 3 && std::abs(seen.b - b) <= 3;
+}
+
+// The window pixel at the game pixel's centre, mixed with its neighbours as the expected
+// picture's is: then the game pixel's expected colour; else the palette colour nearest it
+// (for the drawing of what was seen) and false.
 bool game_pixel_at_centre(const Image& image, const Placement& p, int x, int y, Rgb& colour) {
-    const int wx = p.left + static_cast<int>((x + 0.5) * p.width / SCREEN_WIDTH);
-    const int wy = p.top + static_cast<int>((y + 0.5) * p.height / SCREEN_HEIGHT);
-    const Rgb seen = image.at(wx, wy);
-    constexpr int NEAR = 48; // a mix of up to about a sixth with a neighbour
-    for (const Rgb& c : PALETTE) {
-        if (std::abs(seen.r - c.r) <= NEAR && std::abs(seen.g - c.g) <= NEAR &&
-            std::abs(seen.b - c.b) <= NEAR) {
-            colour = c;
-            return true;
-        }
+    const int wx = static_cast<int>((x + 0.5) * p.width / SCREEN_WIDTH);
+    const int wy = static_cast<int>((y + 0.5) * p.height / SCREEN_HEIGHT);
+    const Rgb seen = image.at(p.left + wx, p.top + wy);
+    if (near(seen, expected.scaled[static_cast<std::size_t>(wy) * p.width + wx])) {
+        colour = PALETTE[expected.picture.at(x, y) & 15];
+        return true;
     }
-    colour = seen;
+    int best = 1 << 30;
+    for (const Rgb& c : PALETTE) {
+        const int d = std::abs(seen.r - c.r) + std::abs(seen.g - c.g) + std::abs(seen.b - c.b);
+        if (d < best) best = d, colour = c;
+    }
     return false;
+}
+
+void scale_expected_text(const Placement& p, int row, int column, std::string_view text,
+                         int colour) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int x0 = (column - 1 + static_cast<int>(i)) * CELL_WIDTH,
+                  y0 = (row - 1) * CELL_HEIGHT;
+        for (int y = 0; y < CELL_HEIGHT; ++y)
+            for (int x = 0; x < CELL_WIDTH; ++x)
+                if (glyph_bit(static_cast<std::uint8_t>(text[i]), y, x))
+                    expected.picture
+                        .pixels[static_cast<std::size_t>(y0 + y) * SCREEN_WIDTH + x0 + x] =
+                        static_cast<std::uint8_t>(colour);
+    }
+    trevlo::SharpScaler scaler;
+    scaler.fit(p.fit);
+    expected.scaled.assign(static_cast<std::size_t>(p.width) * p.height, 0);
+    scaler.draw(expected.picture, expected.scaled.data(), p.width);
 }
 
 bool game_pixel(const Image& image, const Placement& p, int x, int y, Rgb& colour) {
@@ -162,10 +201,6 @@ bool game_pixel(const Image& image, const Placement& p, int x, int y, Rgb& colou
         }
     }
     return true;
-}
-
-bool glyph_bit(std::uint8_t c, int row, int column) {
-    return (trevlo::glyph(c)[static_cast<std::size_t>(row)] >> (7 - column)) & 1;
 }
 
 // One pixel drawn as a character: # the text colour, . black, the palette index
@@ -247,6 +282,7 @@ int main(int argc, char** argv) {
                     image.height, SCREEN_WIDTH, SCREEN_HEIGHT);
         return 1;
     }
+    if (p.scale == 0) scale_expected_text(p, row, column, text, colour);
     bool match = true;
     const long stray = stray_bar_pixels(image, p);
     if (stray > 0) {
