@@ -133,12 +133,8 @@ scroll_lock_writes_into_the_pictures_folder() {
     start_game
     expect_text 11 29 $WHITE "-> Play Game  "
     press Scroll_Lock
-    local i shot=$folder/trevlo3-0002.png
-    for i in $(seq 30); do
-        [ -s "$shot" ] && break
-        sleep 0.1
-    done
-    [ -s "$shot" ] || fail "no trevlo3-0002.png in $folder: $(find "$GAME_HOME")"
+    local shot=$folder/trevlo3-0002.png
+    wait_for_file "$shot" || fail "no trevlo3-0002.png in $folder: $(find "$GAME_HOME")"
     [ "$(cat "$folder/trevlo3-0001.png")" = "not ours" ] || fail "trevlo3-0001.png was overwritten"
     grep -qF "$shot" "$GAME_DIR.stderr" || fail "stderr does not name the file: $(cat "$GAME_DIR.stderr")"
     [ ! -e "$GAME_DIR/trevlo3-0001.png" ] && [ ! -e "$GAME_HOME/Pictures" ] || fail "a screenshot went elsewhere"

@@ -205,6 +205,17 @@ expect_text() {
     fail "expected \"$text\" in colour $colour at row $row, column $column; not seen in 40 screenshots"
 }
 
+# wait_for_file FILE: true once FILE holds something (a screenshot the game writes on a
+# key), within 3 s.
+wait_for_file() {
+    local i
+    for i in $(seq 30); do
+        [ -s "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # expect_window_size WIDTH HEIGHT: the inside of the game's window.
 expect_window_size() {
     local w h

@@ -59,12 +59,7 @@ printscreen_writes_the_menu_as_indices() {
     start_game_in "$dir"
     expect_text 11 29 $WHITE "-> Play Game  "
     press Print
-    local i
-    for i in $(seq 30); do
-        [ -s "$dir/trevlo3-0002.png" ] && break
-        sleep 0.1
-    done
-    [ -s "$dir/trevlo3-0002.png" ] || fail "no trevlo3-0002.png; the folder holds: $(ls "$dir")"
+    wait_for_file "$dir/trevlo3-0002.png" || fail "no trevlo3-0002.png; the folder holds: $(ls "$dir")"
     [ "$(cat "$dir/trevlo3-0001.png")" = "not ours" ] || fail "trevlo3-0001.png was overwritten"
     grep -q "trevlo3-0002.png" "$GAME_DIR.stderr" || fail "stderr does not name the file: $(cat "$GAME_DIR.stderr")"
     [ "$(wc -l <"$GAME_DIR.stderr")" -eq 1 ] || fail "more than one line on stderr: $(cat "$GAME_DIR.stderr")"
@@ -76,11 +71,7 @@ printscreen_writes_the_menu_as_indices() {
     "$CHECK" "$dir/shot.ppm" 11 29 $WHITE "-> Play Game  " 3 >/dev/null ||
         fail "the menu's selector is not in the PNG"
     press Print
-    for i in $(seq 30); do
-        [ -s "$dir/trevlo3-0003.png" ] && break
-        sleep 0.1
-    done
-    [ -s "$dir/trevlo3-0003.png" ] || fail "a second PrintScreen wrote no trevlo3-0003.png"
+    wait_for_file "$dir/trevlo3-0003.png" || fail "a second PrintScreen wrote no trevlo3-0003.png"
     press F12
     expect_exit 0 3
     note "PrintScreen wrote trevlo3-0002.png and trevlo3-0003.png beside a trevlo3-0001.png it kept"

@@ -401,12 +401,7 @@ the_window_has_its_icon_and_takes_screenshots() {
     sizes=$(xprop -id "$WINDOW" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
     [ "$sizes" = "Icon (32 x 32) Icon (64 x 64) Icon (128 x 128) " ] || fail "_NET_WM_ICON holds: $sizes"
     press Scroll_Lock
-    local i
-    for i in $(seq 30); do
-        [ -s "$home/Pictures/trevlo3/trevlo3-0001.png" ] && break
-        sleep 0.1
-    done
-    [ -s "$home/Pictures/trevlo3/trevlo3-0001.png" ] || fail "no screenshot in ~/Pictures/trevlo3: $(find "$home")"
+    wait_for_file "$home/Pictures/trevlo3/trevlo3-0001.png" || fail "no screenshot in ~/Pictures/trevlo3: $(find "$home")"
     press F12
     expect_gone 3
     note "icons: $sizes; screenshot of $(stat -c %s "$home/Pictures/trevlo3/trevlo3-0001.png") bytes"
