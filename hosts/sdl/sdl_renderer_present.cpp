@@ -22,6 +22,19 @@ std::uint32_t* pixel_at(const SDL_Surface& surface, int x, int y) {
     return static_cast<std::uint32_t*>(surface.pixels) + y * (surface.pitch / 4) + x;
 }
 
+// The enlarged texture in the window's own pixel format where the renderer has it: SDL's
+// software renderer scales linearly only between equal formats, and converts the whole
+// picture twice a frame otherwise. A graphics card takes the usual ARGB.
+Uint32 enlarged_format(SDL_Renderer* renderer, SDL_Window* window) {
+    const Uint32 window_format = SDL_GetWindowPixelFormat(window);
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) == 0) {
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+            if (info.texture_formats[i] == window_format) return window_format;
+    }
+    return SDL_PIXELFORMAT_ARGB8888;
+}
+
 bool same_fit(const PictureFit& a, const PictureFit& b) {
     return a.whole == b.whole && a.x == b.x && a.y == b.y && a.width == b.width &&
            a.height == b.height && a.enlarge == b.enlarge;
@@ -81,8 +94,9 @@ bool SdlHost::render_sharp_picture() {
         return false;
     }
     if (!enlarged_ || enlarged_factor_ != fit.enlarge) {
-        enlarged_.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                          SCREEN_WIDTH * fit.enlarge, SCREEN_HEIGHT * fit.enlarge));
+        enlarged_.reset(SDL_CreateTexture(r, enlarged_format(r, window_.get()),
+                                          SDL_TEXTUREACCESS_TARGET, SCREEN_WIDTH * fit.enlarge,
+                                          SCREEN_HEIGHT * fit.enlarge));
         enlarged_factor_ = enlarged_ ? fit.enlarge : 0;
         if (!enlarged_) return false; // the renderer has no target textures: whole factors
         SDL_SetTextureScaleMode(enlarged_.get(), SDL_ScaleModeLinear);
