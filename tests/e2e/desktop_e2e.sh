@@ -45,6 +45,12 @@ fills_the_height() {
 laptop_1366() { fills_the_height 1366x768; }
 laptop_1280() { fills_the_height 1280x800; }
 laptop_1600() { fills_the_height 1600x900; }
+# Through SDL's renderer (as with a graphics card; here its software renderer, asked for by
+# name): the target texture at the next whole factor, scaled down linearly, the same picture.
+through_the_renderer() {
+    export SDL_RENDER_DRIVER=software
+    fills_the_height 1366x768
+}
 
 # picture_check MODE SHOT ARGUMENT...: checks of the screenshot's pixels (a PPM of 8 or
 # 16 bits a sample) against the game's 16 colours, in python; status 1 when one fails.
@@ -152,6 +158,7 @@ scroll_lock_writes_into_the_pictures_folder() {
 run_scenario "fullscreen 1366x768: the sharp picture fills the height" laptop_1366
 run_scenario "fullscreen 1280x800: the sharp picture fills the height" laptop_1280
 run_scenario "fullscreen 1600x900: the sharp picture fills the height" laptop_1600
+run_scenario "fullscreen 1366x768 through SDL's renderer: the same sharp picture" through_the_renderer
 run_scenario "fullscreen 1280x1024: the whole factor 2, pixel for pixel" whole_factor_unchanged
 run_scenario "the window has the game's icon" the_window_has_the_games_icon
 run_scenario "Scroll Lock writes into the pictures folder" scroll_lock_writes_into_the_pictures_folder
