@@ -2,7 +2,8 @@
 # The Debian package: what lintian and the desktop's validators say of it, what it
 # holds, and the installed game started the way a desktop menu starts it (gio launch
 # of its desktop entry, from /, as a player who may not write there, with a fresh
-# home), under Xvfb.
+# home) and typed in a terminal in another folder, under Xvfb: one trevlo3.txt for the
+# player either way, --here, the installed help, the window's icon and a screenshot.
 # Usage: bash tests/package/package_test.sh DEB BUILD_DIR
 #   DEB from tools/package.sh; BUILD_DIR a build with the tests (screen_text_check).
 # Installing needs root: the package is installed for the test and purged after it.
