@@ -4,26 +4,25 @@
 
 #include <png.h>
 
-#include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "picture/screen.h"
+#include "platform/file_keeping.h"
+#include "shell/settings_file.h"
 
 namespace trevlo::replay {
 
 namespace {
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
+// libpng writes into memory; the file is written whole afterwards, as any output of ours.
+void add_to_bytes(png_structp png, png_bytep data, png_size_t size) {
+    auto* bytes = static_cast<std::string*>(png_get_io_ptr(png));
+    bytes->append(reinterpret_cast<const char*>(data), size);
+}
+void nothing_to_flush(png_structp) {}
 } // namespace
 
 bool write_png(const ScreenBuffer& screen, const std::string& path, std::string& error) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        error = "cannot write " + path;
-        return false;
-    }
+    std::string bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
@@ -37,7 +36,7 @@ bool write_png(const ScreenBuffer& screen, const std::string& path, std::string&
         error = "libpng failed writing " + path;
         return false;
     }
-    png_init_io(png, file.get());
+    png_set_write_fn(png, &bytes, add_to_bytes, nothing_to_flush);
     png_set_IHDR(png, info, SCREEN_WIDTH, SCREEN_HEIGHT, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -52,11 +51,14 @@ bool write_png(const ScreenBuffer& screen, const std::string& path, std::string&
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fflush(file.get()) != 0) {
-        error = "cannot write " + path;
-        return false;
+    WritingFile file;
+    Fault fault = file.open(path, SETTINGS_FILE_NAME);
+    if (fault.empty()) {
+        file.write(bytes);
+        fault = file.finish();
     }
-    return true;
+    if (!fault.empty()) error = "cannot write " + path + ": " + fault;
+    return fault.empty();
 }
 
 } // namespace trevlo::replay
