@@ -78,6 +78,8 @@ class WritingFile {
     Fault finish();
 
   private:
+    // As a stdio stream would: a run killed midway loses no more than this.
+    static constexpr std::size_t PIECE = 4096;
     void flush();
     int fd_ = -1;
     std::string pending_;

@@ -450,6 +450,7 @@ Fault WritingFile::open(const fs::path& name, const fs::path& kept) {
         fault = IS_THE_KEPT_FILE;
     else if (::ftruncate(fd_, 0) != 0)
         fault = fault_of(errno);
+    pending_.reserve(2 * PIECE); // nothing is allocated while the game runs
     if (!fault.empty()) {
         ::close(fd_);
         fd_ = -1;
@@ -463,7 +464,7 @@ WritingFile::~WritingFile() {
 
 void WritingFile::write(std::string_view text) {
     pending_.append(text);
-    if (pending_.size() >= (std::size_t{1} << 16)) flush();
+    if (pending_.size() >= PIECE) flush();
 }
 
 void WritingFile::flush() {

@@ -18,6 +18,7 @@
 #include "record/recording.h"
 #include "record/recording_hosts.h"
 #include "shell/main.h"
+#include "shell/settings_file.h"
 
 namespace {
 
@@ -75,6 +76,14 @@ int main(int argc, char** argv) {
         std::fputs(trevlo::version_text().c_str(), stdout);
         return 0;
     }
+    // The player's table, which no output may go over (a playback runs in another folder).
+    std::error_code ignored;
+    const std::filesystem::path kept =
+        std::filesystem::absolute(trevlo::SETTINGS_FILE_NAME, ignored);
+    if (const std::string refused = trevlo::refused_output(*line, kept); !refused.empty()) {
+        std::fprintf(stderr, "trevlo3: %s\n", refused.c_str());
+        return 2;
+    }
     // A recording that cannot be played is refused before any window opens.
     std::optional<Recording> recording;
     if (!line->play_file.empty()) {
@@ -95,7 +104,6 @@ int main(int argc, char** argv) {
     }
     trevlo::Host* host = window.get();
     // Files named on the command line are where the player was, not in a playback's folder.
-    std::error_code ignored;
     const std::string record_file =
         line->record_file.empty() ? "" : std::filesystem::absolute(line->record_file, ignored);
     const std::string state_file =
@@ -114,7 +122,7 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<trevlo::replay::RecordingHost> recorder;
     if (!record_file.empty() || !state_file.empty()) {
-        recorder = trevlo::replay::RecordingHost::open(*host, record_file, state_file, error);
+        recorder = trevlo::replay::RecordingHost::open(*host, record_file, state_file, error, kept);
         if (!recorder) {
             std::fprintf(stderr, "trevlo3: %s\n", error.c_str());
             return 1;
