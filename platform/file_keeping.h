@@ -94,7 +94,7 @@ Fault why_not_an_output(const std::filesystem::path& name, const std::filesystem
 // instead of being killed by SIGXFSZ with half a file behind it.
 void ignore_file_size_signal();
 
-// The name of the whole copy an in-place save writes beside the file first: "<file>.copy".
+// The name of the whole copy an in-place save writes beside the file first: "<file>.save-copy".
 std::filesystem::path copy_beside(const std::filesystem::path& target);
 
 // After a save in place was cut off (a kill, a power cut): where the copy beside the file is

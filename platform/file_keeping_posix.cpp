@@ -269,7 +269,7 @@ Fault check_replaceable(const fs::path& target, bool& replacing, struct stat& ol
 
 namespace {
 
-constexpr std::string_view COPY_MARK = ".copy";
+constexpr std::string_view COPY_MARK = ".save-copy";
 
 // The text over the file's old bytes from its start, cut to its length, on the disk.
 Fault overwrite(int fd, std::string_view text) {
