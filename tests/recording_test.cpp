@@ -56,31 +56,39 @@ struct RunCase {
     std::int64_t f12_at_us = 0;       // or one during a pause
 };
 
+// The live run: the headless host under the recorder, in folder "live", into ../run.rec and
+// ../live.jsonl.
+void record_live_run(const RunCase& c) {
+    fs::current_path("live");
+    reset_program();
+    install_random_source(nullptr);
+    HeadlessHost host(43210.5);
+    for (const auto& [poll, name] : c.keys) host.key_before_poll(poll, named(name));
+    if (c.f12_before_poll > 0) host.quick_exit_before_poll(c.f12_before_poll);
+    if (c.f12_at_us > 0) host.quick_exit_at_us(c.f12_at_us);
+    std::string error;
+    auto recorder = replay::RecordingHost::open(host, "../run.rec", "../live.jsonl", error);
+    EXPECT_TRUE(recorder) << error;
+    if (recorder) {
+        install_host(recorder.get());
+        EXPECT_THROW(run_program(), ProgramEnded);
+        install_host(nullptr);
+        recorder.reset();
+    }
+    fs::current_path("..");
+}
+
 class RecordingTest : public ::testing::TestWithParam<RunCase> {
   protected:
     void SetUp() override { folder_.enter("trevlo3-recording"); }
     void TearDown() override { folder_.leave(); }
 
-    // The live run: the headless host under the recorder, in folder "live".
+    // The live run, in folder "live".
     void record(const RunCase& c) {
         fs::create_directory("live");
-        fs::current_path("live");
         // A speed of its own, so the file the run began with matters.
-        write_file("trevlo3.txt", settings_with_speed(-30000));
-        reset_program();
-        install_random_source(nullptr);
-        HeadlessHost host(43210.5);
-        for (const auto& [poll, name] : c.keys) host.key_before_poll(poll, named(name));
-        if (c.f12_before_poll > 0) host.quick_exit_before_poll(c.f12_before_poll);
-        if (c.f12_at_us > 0) host.quick_exit_at_us(c.f12_at_us);
-        std::string error;
-        auto recorder = replay::RecordingHost::open(host, "../run.rec", "../live.jsonl", error);
-        ASSERT_TRUE(recorder) << error;
-        install_host(recorder.get());
-        EXPECT_THROW(run_program(), ProgramEnded);
-        install_host(nullptr);
-        recorder.reset();
-        fs::current_path("..");
+        write_file("live/trevlo3.txt", settings_with_speed(-30000));
+        record_live_run(c);
     }
 
     static std::string settings_with_speed(int speed) {
@@ -173,22 +181,7 @@ class StartFileTest : public ::testing::TestWithParam<StartCase> {
     void TearDown() override { folder_.leave(); }
 
     // The live run in folder "live": a game, faster, then F12.
-    static void record() {
-        fs::current_path("live");
-        reset_program();
-        install_random_source(nullptr);
-        HeadlessHost host(43210.5);
-        for (const auto& [poll, name] : GAME_KEYS) host.key_before_poll(poll, named(name));
-        host.quick_exit_before_poll(90);
-        std::string error;
-        auto recorder = replay::RecordingHost::open(host, "../run.rec", "../live.jsonl", error);
-        ASSERT_TRUE(recorder) << error;
-        install_host(recorder.get());
-        EXPECT_THROW(run_program(), ProgramEnded);
-        install_host(nullptr);
-        recorder.reset();
-        fs::current_path("..");
-    }
+    static void record() { record_live_run(RunCase{"", GAME_KEYS, 90}); }
 
     // Root reads any file: the live run of an unreadable one runs as nobody.
     static void record_as_ordinary_user() {

@@ -51,12 +51,17 @@ void fill_table(long k) {
     WINDOWON = -1;
 }
 
-std::string expected_save(long k) {
-    fill_table(k);
+// What a save of the table in memory writes.
+std::string table_in_memory() {
     std::string bytes;
     for (int i = 1; i <= S.size; ++i)
         bytes += std::string(S[i].N.view()) + "\r\n" + std::to_string(S[i].S) + "\r\n";
     return bytes + "0,-1,-1,2000,-1\r\n";
+}
+
+std::string expected_save(long k) {
+    fill_table(k);
+    return table_in_memory();
 }
 
 // The save number a file holds if it is whole, or -1.
@@ -119,6 +124,26 @@ double microseconds_per_save() {
     return std::chrono::duration<double, std::micro>(spent).count() / SAVES;
 }
 
+// A fresh child saving table after table from save `first` on (`fill` makes save k), killed
+// with SIGKILL after `us` microseconds.
+void kill_a_saving_child(long first, void (*fill)(long), long us, pid_t& child) {
+    std::fflush(nullptr);
+    child = ::fork();
+    ASSERT_GE(child, 0) << std::strerror(errno);
+    if (child == 0) {
+        for (long k = first;; ++k) {
+            fill(k);
+            SAVEDATA();
+        }
+    }
+    sleep_us(us);
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the saving child ended by itself, status " << status;
+}
+
 // A fresh child saves one changed table after another until it is killed with SIGKILL, a
 // thousand times over. After each kill the file must be a whole save, the last one the
 // child finished or the one before it; a kill may leave the temporary file of the save it
@@ -139,21 +164,8 @@ TEST_F(SaveFaultsTest, AKillAtAnyMomentLeavesTheOldFileOrTheNewOneWhole) {
     int cut_short = 0, finished = 0;
     for (int kill = 1; kill <= KILLS; ++kill) {
         const long first = last + 1;
-        std::fflush(nullptr);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0) << std::strerror(errno);
-        if (child == 0) {
-            for (long k = first;; ++k) {
-                fill_table(k);
-                SAVEDATA();
-            }
-        }
-        sleep_us(delay(random));
-        ASSERT_EQ(::kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "the saving child ended by itself, status " << status;
+        pid_t child = 0;
+        ASSERT_NO_FATAL_FAILURE(kill_a_saving_child(first, fill_table, delay(random), child));
 
         ASSERT_TRUE(fs::exists(SETTINGS_FILE_NAME)) << "kill " << kill << ": the file is gone";
         const std::string bytes = read_file(SETTINGS_FILE_NAME);
@@ -205,10 +217,7 @@ void fill_table_of_its_length(long k) {
 
 std::string expected_save_of_its_length(long k) {
     fill_table_of_its_length(k);
-    std::string bytes;
-    for (int i = 1; i <= S.size; ++i)
-        bytes += std::string(S[i].N.view()) + "\r\n" + std::to_string(S[i].S) + "\r\n";
-    return bytes + "0,-1,-1,2000,-1\r\n";
+    return table_in_memory();
 }
 
 long save_number_of_its_length(const std::string& bytes) {
@@ -239,20 +248,9 @@ TEST_F(SaveFaultsTest, AKillDuringASaveInPlaceNeverLeavesATornTableWithoutItsWho
     int torn = 0, copy_cut_short = 0, whole_with_copy = 0, finished = 0;
     for (int kill = 1; kill <= KILLS; ++kill) {
         const long first = last + 1;
-        std::fflush(nullptr);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0) << std::strerror(errno);
-        if (child == 0) {
-            for (long k = first;; ++k) {
-                fill_table_of_its_length(k);
-                SAVEDATA();
-            }
-        }
-        sleep_us(delay(random));
-        ASSERT_EQ(::kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        pid_t child = 0;
+        ASSERT_NO_FATAL_FAILURE(
+            kill_a_saving_child(first, fill_table_of_its_length, delay(random), child));
 
         const long in_file = save_number_of_its_length(read_file(SETTINGS_FILE_NAME));
         const bool has_copy = fs::exists(copy);
