@@ -1,6 +1,7 @@
 // The recording's text: one item a line, a word first, bytes escaped as in C.
 #include "record/recording.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -290,7 +291,9 @@ bool read_recording_text(const std::string& path, std::string& text, std::string
     }
     char block[65536];
     for (;;) {
-        const long got = file.read(block, sizeof block);
+        // One byte past the limit tells a file too big; nothing further is read.
+        const std::size_t room = LARGEST_RECORDING + 1 - text.size();
+        const long got = file.read(block, std::min(sizeof block, room));
         if (got < 0) {
             error = "cannot read " + path + ": " + fault_of(static_cast<int>(-got));
             return false;
