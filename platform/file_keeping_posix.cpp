@@ -43,6 +43,10 @@ void say_cannot_save(const fs::path& file, std::string_view reason) noexcept {
 
 namespace {
 
+fs::path folder_of(const fs::path& file) {
+    return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
 constexpr int MOST_LINK_HOPS = 40; // as the kernel allows
 
 // The kernel's rule for following a link (fs.protected_symlinks): in a folder anyone may
@@ -51,9 +55,8 @@ constexpr int MOST_LINK_HOPS = 40; // as the kernel allows
 // on someone else's file. We keep the rule whether or not the kernel is set to keep it.
 bool may_follow(const fs::path& link, const struct stat& link_status) {
     if (link_status.st_uid == ::geteuid()) return true;
-    const fs::path folder = link.has_parent_path() ? link.parent_path() : fs::path(".");
     struct stat folder_status {};
-    if (::stat(folder.c_str(), &folder_status) != 0) return false;
+    if (::stat(folder_of(link).c_str(), &folder_status) != 0) return false;
     const bool shared = (folder_status.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
     return !shared || folder_status.st_uid == link_status.st_uid;
 }
@@ -95,22 +98,18 @@ bool same_inode(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-fs::path folder_of(const fs::path& file) {
-    return file.has_parent_path() ? file.parent_path() : fs::path(".");
-}
-
 } // namespace
 
 bool same_file(const fs::path& a, const fs::path& b) {
-    struct stat status_a {
-    }, status_b{};
+    struct stat status_a {};
+    struct stat status_b {};
     const bool has_a = ::stat(a.c_str(), &status_a) == 0;
     const bool has_b = ::stat(b.c_str(), &status_b) == 0;
     if (has_a || has_b) return has_a && has_b && same_inode(status_a, status_b);
     const fs::path end_a = followed(a), end_b = followed(b);
     if (end_a.filename() != end_b.filename()) return false;
-    struct stat folder_a {
-    }, folder_b{};
+    struct stat folder_a {};
+    struct stat folder_b {};
     return ::stat(folder_of(end_a).c_str(), &folder_a) == 0 &&
            ::stat(folder_of(end_b).c_str(), &folder_b) == 0 && same_inode(folder_a, folder_b);
 }
@@ -202,8 +201,7 @@ int create_temporary_beside(const fs::path& target, mode_t mode, fs::path& tempo
 }
 
 void sync_folder(const fs::path& target) {
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
@@ -239,10 +237,9 @@ bool is_stray_temporary(std::string_view name, std::string_view file_name) {
 // A save cut off by a kill or a power cut leaves its temporary file behind; the next save
 // that succeeds clears such files away, so they never pile up beside the file.
 void remove_stray_temporaries(const fs::path& target) {
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const std::string file_name = target.filename().string();
     std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+    for (fs::directory_iterator entry(folder_of(target), error), end; !error && entry != end;
          entry.increment(error)) {
         std::error_code ignored;
         const std::string name = entry->path().filename().string();
