@@ -324,6 +324,8 @@ bool read_recording(const std::string& path, Recording& out, std::string& error)
 bool current_settings_file(Recording& start, std::string& error) {
     start.settings.reset();
     start.settings_unusable = false;
+    // What the load will read, after the copy of a save cut off is back in the file.
+    take_back_cut_off_save();
     std::filesystem::path file = SETTINGS_FILE_NAME;
     ReadingFile reading;
     const int refused = resolve_links(file).empty() ? reading.open(file) : EACCES;

@@ -300,6 +300,11 @@ bool is_whole_save(std::string_view text) {
 
 } // namespace
 
+void take_back_cut_off_save() {
+    fs::path file = SETTINGS_FILE_NAME;
+    if (resolve_links(file).empty()) take_copy_if_torn(file, is_whole_save);
+}
+
 void LOADDATA() {
     file_state = FileState::replaceable;
     fs::path file = SETTINGS_FILE_NAME;
@@ -308,8 +313,7 @@ void LOADDATA() {
         keep(file, fault);
         return;
     }
-    // A save in place cut off while it rewrote the file left the whole table beside it.
-    take_copy_if_torn(file, is_whole_save);
+    take_copy_if_torn(file, is_whole_save); // as take_back_cut_off_save, on the name resolved
     ReadingFile reading;
     int refused = reading.open(file);
     if (refused == ENOENT) {

@@ -149,6 +149,7 @@ struct StartCase {
     std::function<void()> make; // in the live run's folder
     bool unreadable = false;    // run live as an ordinary user, who may not read it
     bool recorded_unusable = false;
+    const char* recorded_from = "trevlo3.txt"; // the file whose bytes the recording holds
 };
 
 std::string table_with_a_long_name() {
@@ -156,6 +157,10 @@ std::string table_with_a_long_name() {
     for (int score = 30; score >= 16; --score)
         text += "'Qorvu!!!\r\n" + std::to_string(score) + "\r\n";
     return text + "0,-1,-1,-30000,-1\r\n";
+}
+
+void PrintTo(const StartCase& c, std::ostream* out) {
+    *out << c.name;
 }
 
 const StartCase STARTS[] = {
@@ -168,6 +173,15 @@ const StartCase STARTS[] = {
      true, true},
     {"AFolder", [] { fs::create_directory("trevlo3.txt"); }, false, true},
     {"NoFile", [] {}},
+    // A save in place cut off: the load takes the whole copy, and so does the recording.
+    {"ASaveInPlaceCutOff",
+     [] {
+         // The long name's entry, named "Copy" instead.
+         const std::string table = table_with_a_long_name().substr((2 << 20) + 2);
+         write_file("trevlo3.txt.save-copy", "Copy" + std::string(12, ' ') + "\r\n" + table);
+         write_file("trevlo3.txt", "Copy" + std::string(12, ' ') + "\r\n" + table.substr(0, 99));
+     },
+     false, false, "trevlo3.txt.save-copy"},
 };
 
 class StartFileTest : public ::testing::TestWithParam<StartCase> {
@@ -207,9 +221,9 @@ TEST_P(StartFileTest, PlaysBackFromTheSameTableToTheSameBytes) {
     fs::current_path("live");
     c.make();
     fs::current_path("..");
-    const std::string before = fs::is_regular_file("live/trevlo3.txt") && !c.unreadable
-                                   ? read_file("live/trevlo3.txt")
-                                   : "";
+    const fs::path recorded_from = fs::path("live") / c.recorded_from;
+    const std::string before =
+        fs::is_regular_file(recorded_from) && !c.unreadable ? read_file(recorded_from) : "";
     if (c.unreadable && ::geteuid() == 0)
         record_as_ordinary_user();
     else
