@@ -8,6 +8,7 @@
 #include <string>
 
 #include "faults/run_program.h"
+#include "faults/tables.h"
 #include "shell/settings_file.h"
 #include "support/fresh_folder.h"
 
@@ -35,12 +36,7 @@ class ReplayLimitsTest : public ::testing::Test {
     testing::FreshFolder fresh_;
 };
 
-const std::string TABLE_FILE = [] {
-    std::string text;
-    for (int score = 31; score >= 16; --score)
-        text += "'Qorvu!!!\r\n" + std::to_string(score) + "\r\n";
-    return text + "0,-1,-1,2000,-1\r\n";
-}();
+const std::string TABLE_FILE = testing::first_start_file();
 
 TEST_F(ReplayLimitsTest, ARecordingOfAThousandMillionPollsStopsAtTheLimitWithinAMinute) {
     write_file("far.rec", "trevlo3 recording 1\nsettings none\nclock 36000.25\nend 1000000000\n");

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "faults/run_program.h"
+#include "faults/tables.h"
 #include "shell/settings_file.h"
 #include "support/fresh_folder.h"
 
@@ -26,21 +27,10 @@ using testing::write_file;
 constexpr uid_t ROOT = 0;
 constexpr const char* SHARED_GROUP = "games";
 
-// The file of defaults as a first start writes it: names of nine characters, which a save
-// fills to sixteen, so a save is seen in the bytes.
-std::string first_start_file() {
-    std::string text;
-    for (int score = 31; score >= 16; --score)
-        text += "'Qorvu!!!\r\n" + std::to_string(score) + "\r\n";
-    return text + "0,-1,-1,2000,-1\r\n";
-}
-
-std::string saved_table() {
-    std::string text;
-    for (int score = 31; score >= 16; --score)
-        text += "'Qorvu!!!       \r\n" + std::to_string(score) + "\r\n";
-    return text + "0,-1,-1,2000,-1\r\n";
-}
+// The file of a first start has names of nine characters, which a save fills to sixteen, so a
+// save is seen in the bytes.
+using testing::first_start_file;
+using testing::saved_defaults;
 
 gid_t shared_group() {
     const group* found = ::getgrnam(SHARED_GROUP);
@@ -165,7 +155,7 @@ TEST_P(SaveOwnerTest, OwnerGroupModeAndLinksSurviveASave) {
     ASSERT_TRUE(run.exited(0)) << "status " << run.status << ", stderr: " << run.said;
     EXPECT_EQ(run.said, "");
 
-    EXPECT_EQ(read_file(file), saved_table());
+    EXPECT_EQ(read_file(file), saved_defaults());
     const struct stat after = status_of(file);
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(after.st_gid, before.st_gid);
@@ -174,7 +164,7 @@ TEST_P(SaveOwnerTest, OwnerGroupModeAndLinksSurviveASave) {
     if (c.hard_link) {
         EXPECT_EQ(after.st_nlink, 2u);
         EXPECT_EQ(status_of(link).st_ino, after.st_ino) << "the hard link was split off";
-        EXPECT_EQ(read_file(link), saved_table());
+        EXPECT_EQ(read_file(link), saved_defaults());
     }
     for (const auto& entry : fs::directory_iterator(game_)) {
         const std::string name = entry.path().filename().string();
