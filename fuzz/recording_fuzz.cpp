@@ -11,7 +11,7 @@ using trevlo::replay::Recording;
 
 namespace {
 std::string written(const Recording& r) {
-    std::string text = trevlo::replay::recording_header(r.settings);
+    std::string text = trevlo::replay::recording_header(r.settings, r.settings_unusable);
     for (double c : r.clocks) text += trevlo::replay::clock_line(c);
     for (const auto& k : r.keys) text += trevlo::replay::key_line(k.poll, k.key);
     if (r.quit) text += trevlo::replay::quit_line(*r.quit);
@@ -19,7 +19,9 @@ std::string written(const Recording& r) {
 }
 
 bool same(const Recording& a, const Recording& b) {
-    if (a.settings != b.settings || a.clocks != b.clocks || a.polls != b.polls) return false;
+    if (a.settings != b.settings || a.settings_unusable != b.settings_unusable ||
+        a.clocks != b.clocks || a.polls != b.polls)
+        return false;
     if (a.keys.size() != b.keys.size() || a.quit.has_value() != b.quit.has_value()) return false;
     for (std::size_t i = 0; i < a.keys.size(); ++i)
         if (a.keys[i].poll != b.keys[i].poll || !(a.keys[i].key == b.keys[i].key)) return false;

@@ -16,6 +16,14 @@ using Fault = std::string;
 Fault fault_of(int error);
 
 inline constexpr std::string_view NOT_A_FILE = "it is not a regular file";
+inline constexpr std::string_view IS_THE_KEPT_FILE =
+    "it is the file of the high scores and settings";
+inline constexpr std::string_view TOO_LARGE = "it is larger than the program reads";
+
+// Whether the two names stand for one file: the same file where both exist (through links,
+// hard links and other paths to the same folder), or the same name in the same folder where
+// neither does yet (so an output would create the other).
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // The file the name finally stands for, or why it cannot be reached. A symbolic link is
 // followed, through further links too, so that the link stays and its target gets the new
@@ -35,6 +43,11 @@ struct ReadingFile {
     // start-up, a device never end). `path` has its links resolved already; one planted meanwhile
     // is not followed.
     int open(const std::filesystem::path& path);
+    // The same, following links as any program would (for files other than the table).
+    int open_following_links(const std::filesystem::path& path);
+
+    // The size the file has now, in bytes.
+    long long size() const;
 
     // Up to `most` bytes into `into`: how many came (0 at the end of the file) or -errno.
     long read(char* into, std::size_t most);
@@ -42,10 +55,62 @@ struct ReadingFile {
     int rewind();
 };
 
+// Up to `most` bytes from the start of the regular file `path` (links followed), read without
+// blocking: a pipe, a device or a folder is refused before a byte is read. TOO_LARGE when the
+// file holds more than `most` bytes (`bytes` then holds the first `most`).
+Fault read_regular_file(const std::filesystem::path& path, std::size_t most, std::string& bytes);
+
+// An output file written from its start: one that does not exist yet is made, a regular file
+// is emptied; anything else (a pipe, which would block without a reader, a device, a folder)
+// and the file `kept` (the table, by whatever name) are refused before a byte is written.
+class WritingFile {
+  public:
+    WritingFile() = default;
+    WritingFile(const WritingFile&) = delete;
+    WritingFile& operator=(const WritingFile&) = delete;
+    ~WritingFile();
+
+    Fault open(const std::filesystem::path& name, const std::filesystem::path& kept);
+    bool is_open() const { return fd_ >= 0; }
+    // Written in pieces as they fill; the first fault is kept for finish().
+    void write(std::string_view text);
+    // Writes what is left and closes the file: empty, or the first fault.
+    Fault finish();
+
+  private:
+    // As a stdio stream would: a run killed midway loses no more than this.
+    static constexpr std::size_t PIECE = 4096;
+    void flush();
+    int fd_ = -1;
+    std::string pending_;
+    Fault fault_;
+};
+
+// Why `name` may not be an output file: it is the file `kept`, or it is there and no regular
+// file. Empty when it may be written.
+Fault why_not_an_output(const std::filesystem::path& name, const std::filesystem::path& kept);
+
+// A write beyond the file size limit (ulimit -f) fails with EFBIG and the program says so,
+// instead of being killed by SIGXFSZ with half a file behind it.
+void ignore_file_size_signal();
+
+// The name of the whole copy an in-place save writes beside the file first: "<file>.save-copy".
+std::filesystem::path copy_beside(const std::filesystem::path& target);
+
+// After a save in place was cut off (a kill, a power cut): where the copy beside the file is
+// `whole` and the file is not byte for byte the same, the file was torn while being
+// rewritten, and the copy is written into it (in place again); a copy not whole was cut off
+// before the file was touched. Either way the copy goes. Does nothing where there is no copy,
+// or one that is no regular file of ours.
+void take_copy_if_torn(const std::filesystem::path& target, bool (*whole)(std::string_view));
+
 // Puts the text in place of the file `name` without ever losing the previous one: the text
 // goes to a fresh file beside the target, reaches the disk, and only then takes the target's
-// place. Only a regular file we may write, or no file, is ever replaced. `target` is the file
-// tried (the name with its links resolved).
+// place, with the old file's mode, owner and group. Where the new file cannot have the old
+// one's owner and group (another user's file, a group that is not ours), or the file has other
+// hard links, the text is written into the file itself instead, after a whole copy of it has
+// reached the disk beside it (copy_beside). Only a regular file we may write, or no file, is
+// ever replaced. `target` is the file tried (the name with its links resolved).
 Fault replace_file(std::string_view text, const std::filesystem::path& name,
                    std::filesystem::path& target);
 

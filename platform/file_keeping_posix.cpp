@@ -43,6 +43,10 @@ void say_cannot_save(const fs::path& file, std::string_view reason) noexcept {
 
 namespace {
 
+fs::path folder_of(const fs::path& file) {
+    return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
 constexpr int MOST_LINK_HOPS = 40; // as the kernel allows
 
 // The kernel's rule for following a link (fs.protected_symlinks): in a folder anyone may
@@ -51,9 +55,8 @@ constexpr int MOST_LINK_HOPS = 40; // as the kernel allows
 // on someone else's file. We keep the rule whether or not the kernel is set to keep it.
 bool may_follow(const fs::path& link, const struct stat& link_status) {
     if (link_status.st_uid == ::geteuid()) return true;
-    const fs::path folder = link.has_parent_path() ? link.parent_path() : fs::path(".");
     struct stat folder_status {};
-    if (::stat(folder.c_str(), &folder_status) != 0) return false;
+    if (::stat(folder_of(link).c_str(), &folder_status) != 0) return false;
     const bool shared = (folder_status.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
     return !shared || folder_status.st_uid == link_status.st_uid;
 }
@@ -76,17 +79,74 @@ Fault resolve_links(fs::path& path) {
     return fault_of(ELOOP);
 }
 
+namespace {
+
+// The name with its links followed as an open would follow them; a link that leads nowhere
+// gives the name it leads to, which an open for writing would create.
+fs::path followed(fs::path path) {
+    for (int hop = 0; hop < MOST_LINK_HOPS; ++hop) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(path, error))) break;
+        const fs::path link = fs::read_symlink(path, error);
+        if (error) break;
+        path = link.is_absolute() ? link : path.parent_path() / link;
+    }
+    return path;
+}
+
+bool same_inode(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+bool same_file(const fs::path& a, const fs::path& b) {
+    struct stat status_a {};
+    struct stat status_b {};
+    const bool has_a = ::stat(a.c_str(), &status_a) == 0;
+    const bool has_b = ::stat(b.c_str(), &status_b) == 0;
+    if (has_a || has_b) return has_a && has_b && same_inode(status_a, status_b);
+    const fs::path end_a = followed(a), end_b = followed(b);
+    if (end_a.filename() != end_b.filename()) return false;
+    struct stat folder_a {};
+    struct stat folder_b {};
+    return ::stat(folder_of(end_a).c_str(), &folder_a) == 0 &&
+           ::stat(folder_of(end_b).c_str(), &folder_b) == 0 && same_inode(folder_a, folder_b);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Reading.
 
-int ReadingFile::open(const fs::path& path) {
+namespace {
+
+// Opening a device may act on it (a tape rewinds, a terminal becomes ours): a name that is
+// there and no regular file is not opened at all. A link is left to the open to refuse.
+int open_for_reading(const fs::path& path, int no_follow, int& fd) {
+    struct stat entry {};
+    const int found = no_follow != 0 ? ::lstat(path.c_str(), &entry) : ::stat(path.c_str(), &entry);
+    if (found == 0 && !S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode)) return -1;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | no_follow);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return errno;
     struct stat status {};
     if (::fstat(fd, &status) != 0) return errno;
     return S_ISREG(status.st_mode) ? 0 : -1;
+}
+
+} // namespace
+
+int ReadingFile::open(const fs::path& path) {
+    return open_for_reading(path, O_NOFOLLOW, fd);
+}
+
+int ReadingFile::open_following_links(const fs::path& path) {
+    return open_for_reading(path, 0, fd);
+}
+
+long long ReadingFile::size() const {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 ? static_cast<long long>(status.st_size) : 0;
 }
 
 ReadingFile::~ReadingFile() {
@@ -141,8 +201,7 @@ int create_temporary_beside(const fs::path& target, mode_t mode, fs::path& tempo
 }
 
 void sync_folder(const fs::path& target) {
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
@@ -178,10 +237,9 @@ bool is_stray_temporary(std::string_view name, std::string_view file_name) {
 // A save cut off by a kill or a power cut leaves its temporary file behind; the next save
 // that succeeds clears such files away, so they never pile up beside the file.
 void remove_stray_temporaries(const fs::path& target) {
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const std::string file_name = target.filename().string();
     std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+    for (fs::directory_iterator entry(folder_of(target), error), end; !error && entry != end;
          entry.increment(error)) {
         std::error_code ignored;
         const std::string name = entry->path().filename().string();
@@ -203,19 +261,148 @@ Fault check_replaceable(const fs::path& target, bool& replacing, struct stat& ol
 
 } // namespace
 
+// ---------------------------------------------------------------------------------------------
+// Saving in place: the file keeps its inode, so its owner, group, mode and hard links.
+
+namespace {
+
+constexpr std::string_view COPY_MARK = ".save-copy";
+
+// The text over the file's old bytes from its start, cut to its length, on the disk.
+Fault overwrite(int fd, std::string_view text) {
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t wrote =
+            ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote < 0) return fault_of(errno);
+        if (wrote == 0) return fault_of(ENOSPC);
+        done += static_cast<std::size_t>(wrote);
+    }
+    if (::ftruncate(fd, static_cast<off_t>(text.size())) != 0) return fault_of(errno);
+    if (::fsync(fd) != 0) return fault_of(errno);
+    return {};
+}
+
+// Opens the very file `expected` is (a name swapped meanwhile is not written) for rewriting.
+Fault overwrite_file(const fs::path& target, const struct stat& expected, std::string_view text) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return fault_of(errno);
+    struct stat status {};
+    Fault fault;
+    if (::fstat(fd, &status) != 0)
+        fault = fault_of(errno);
+    else if (!S_ISREG(status.st_mode) || !same_inode(status, expected))
+        fault = NOT_A_FILE;
+    else
+        fault = overwrite(fd, text);
+    if (::close(fd) != 0 && fault.empty()) fault = fault_of(errno);
+    return fault;
+}
+
+// The whole copy, on the disk before the file is touched. A copy left by a save that was cut
+// off, or planted, is removed first: ours is always made afresh, never through a link.
+Fault write_copy(const fs::path& copy, std::string_view text) {
+    if (::unlink(copy.c_str()) != 0 && errno != ENOENT) return fault_of(errno);
+    const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0) return fault_of(errno);
+    Fault fault = write_all(fd, text);
+    if (fault.empty() && ::fsync(fd) != 0) fault = fault_of(errno);
+    if (::close(fd) != 0 && fault.empty()) fault = fault_of(errno);
+    if (!fault.empty()) {
+        ::unlink(copy.c_str());
+        return fault;
+    }
+    sync_folder(copy);
+    return {};
+}
+
+// At every moment one whole table is on the disk: the old file until the copy is whole, then
+// the copy until the file is whole again.
+Fault save_in_place(std::string_view text, const fs::path& target, const struct stat& old_file) {
+    const fs::path copy = copy_beside(target);
+    if (Fault fault = write_copy(copy, text); !fault.empty()) return fault;
+    if (Fault fault = overwrite_file(target, old_file, text); !fault.empty())
+        return fault + "; the new table is kept whole in " + copy.filename().string();
+    ::unlink(copy.c_str());
+    sync_folder(target);
+    return {};
+}
+
+// The new file gets the old one's owner and group; false where we may not give them (root
+// may; an ordinary user keeps a group that is one of theirs, and an owner that is them).
+bool give_owner_and_group(int fd, const struct stat& old_file) {
+    struct stat fresh {};
+    if (::fstat(fd, &fresh) != 0) return false;
+    if (fresh.st_uid == old_file.st_uid && fresh.st_gid == old_file.st_gid) return true;
+    return ::fchown(fd, old_file.st_uid, old_file.st_gid) == 0;
+}
+
+// The file as it is now, up to `most` bytes; false where it cannot be read or holds more.
+bool read_small(const fs::path& path, std::size_t most, std::string& bytes) {
+    ReadingFile file;
+    if (file.open(path) != 0 || file.size() > static_cast<long long>(most)) return false;
+    bytes.resize(most + 1);
+    std::size_t got = 0;
+    for (long piece = 1; piece > 0 && got <= most; got += static_cast<std::size_t>(piece)) {
+        piece = file.read(bytes.data() + got, bytes.size() - got);
+        if (piece < 0) return false;
+    }
+    bytes.resize(got);
+    return got <= most;
+}
+
+// A copy is ours to take when it is a regular file of ours or of the file's owner: nobody
+// else can plant a table into our file through it.
+bool copy_is_ours(const struct stat& copy, const struct stat& target) {
+    return S_ISREG(copy.st_mode) && (copy.st_uid == ::geteuid() || copy.st_uid == target.st_uid);
+}
+
+} // namespace
+
+fs::path copy_beside(const fs::path& target) {
+    fs::path copy = target;
+    copy += COPY_MARK;
+    return copy;
+}
+
+void take_copy_if_torn(const fs::path& target, bool (*whole)(std::string_view)) {
+    constexpr std::size_t MOST = 1 << 16; // a save is a few hundred bytes
+    const fs::path copy = copy_beside(target);
+    struct stat copy_status {
+    }, target_status{};
+    if (::lstat(copy.c_str(), &copy_status) != 0 || ::stat(target.c_str(), &target_status) != 0 ||
+        !S_ISREG(target_status.st_mode) || !copy_is_ours(copy_status, target_status))
+        return;
+    std::string copied, current;
+    if (!read_small(copy, MOST, copied)) return;
+    const bool torn = !(read_small(target, copied.size(), current) && current == copied);
+    if (torn && whole(copied) && !overwrite_file(target, target_status, copied).empty()) return;
+    ::unlink(copy.c_str());
+    sync_folder(target);
+}
+
 Fault replace_file(std::string_view text, const fs::path& name, fs::path& target) {
     target = name;
     if (Fault fault = resolve_links(target); !fault.empty()) return fault;
     bool replacing = false;
     struct stat old_file {};
     if (Fault fault = check_replaceable(target, replacing, old_file); !fault.empty()) return fault;
+    // A rename would split the file from its other names.
+    if (replacing && old_file.st_nlink > 1) return save_in_place(text, target, old_file);
 
     // A new file gets the permissions a plain create would give it (0666 less the umask).
     const mode_t create_mode = replacing ? S_IRUSR | S_IWUSR : 0666;
     fs::path temporary;
     const int fd = create_temporary_beside(target, create_mode, temporary);
     if (fd < 0) return fault_of(errno);
+    if (replacing && !give_owner_and_group(fd, old_file)) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return save_in_place(text, target, old_file);
+    }
     Fault fault = write_all(fd, text);
+    // After the owner: a change of owner clears the set-user and set-group bits.
     if (fault.empty() && replacing && ::fchmod(fd, old_file.st_mode & 07777) != 0)
         fault = fault_of(errno);
     if (fault.empty() && ::fsync(fd) != 0) fault = fault_of(errno);
@@ -228,6 +415,70 @@ Fault replace_file(std::string_view text, const fs::path& name, fs::path& target
     sync_folder(target);
     remove_stray_temporaries(target);
     return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing an output.
+
+Fault why_not_an_output(const fs::path& name, const fs::path& kept) {
+    if (!kept.empty() && same_file(name, kept)) return Fault(IS_THE_KEPT_FILE);
+    struct stat status {};
+    if (::stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return Fault(NOT_A_FILE);
+    return {};
+}
+
+// Nothing is emptied before the file open is known to be a regular file other than `kept`:
+// a table that a link planted meanwhile leads to loses nothing.
+Fault WritingFile::open(const fs::path& name, const fs::path& kept) {
+    if (Fault fault = why_not_an_output(name, kept); !fault.empty()) return fault;
+    do {
+        fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) return errno == ENXIO ? Fault(NOT_A_FILE) : fault_of(errno);
+    struct stat status {
+    }, kept_status{};
+    Fault fault;
+    if (::fstat(fd_, &status) != 0)
+        fault = fault_of(errno);
+    else if (!S_ISREG(status.st_mode))
+        fault = NOT_A_FILE;
+    else if (!kept.empty() && ::stat(kept.c_str(), &kept_status) == 0 &&
+             same_inode(status, kept_status))
+        fault = IS_THE_KEPT_FILE;
+    else if (::ftruncate(fd_, 0) != 0)
+        fault = fault_of(errno);
+    pending_.reserve(2 * PIECE); // nothing is allocated while the game runs
+    if (!fault.empty()) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    return fault;
+}
+
+WritingFile::~WritingFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void WritingFile::write(std::string_view text) {
+    pending_.append(text);
+    if (pending_.size() >= PIECE) flush();
+}
+
+void WritingFile::flush() {
+    if (fd_ >= 0 && fault_.empty()) fault_ = write_all(fd_, pending_);
+    pending_.clear();
+}
+
+Fault WritingFile::finish() {
+    if (fd_ < 0) return fault_;
+    flush();
+    if (::close(fd_) != 0 && fault_.empty()) fault_ = fault_of(errno);
+    fd_ = -1;
+    return fault_;
+}
+
+void ignore_file_size_signal() {
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 } // namespace trevlo

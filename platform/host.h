@@ -9,7 +9,7 @@ namespace trevlo {
 struct ScreenBuffer;
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // Show the picture as it stands.

@@ -25,7 +25,9 @@ bool type_ahead_pop(KeyText& key) {
     return true;
 }
 
-int type_ahead_count() { return count; }
+int type_ahead_count() {
+    return count;
+}
 
 void type_ahead_clear() {
     first = 0;

@@ -11,8 +11,8 @@ namespace trevlo {
 namespace scan {
 constexpr std::uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66,
                        F9 = 67, F10 = 68, F11 = 133, F12 = 134;
-constexpr std::uint8_t HOME = 71, UP = 72, PAGE_UP = 73, LEFT = 75, RIGHT = 77, END = 79,
-                       DOWN = 80, PAGE_DOWN = 81, INSERT = 82, DELETE = 83;
+constexpr std::uint8_t HOME = 71, UP = 72, PAGE_UP = 73, LEFT = 75, RIGHT = 77, END = 79, DOWN = 80,
+                       PAGE_DOWN = 81, INSERT = 82, DELETE = 83;
 } // namespace scan
 
 // Characters the game gives a meaning.
@@ -26,9 +26,7 @@ struct KeyText {
     char bytes[2]{};
 
     static KeyText character(char c) { return KeyText{1, {c, 0}}; }
-    static KeyText scan_code(std::uint8_t code) {
-        return KeyText{2, {0, static_cast<char>(code)}};
-    }
+    static KeyText scan_code(std::uint8_t code) { return KeyText{2, {0, static_cast<char>(code)}}; }
 
     bool empty() const { return length == 0; }
     bool is(char c) const { return length == 1 && bytes[0] == c; }

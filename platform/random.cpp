@@ -25,9 +25,13 @@ Pcg32 generator;
 RandomSource* installed = nullptr;
 } // namespace
 
-Pcg32& builtin_generator() { return generator; }
+Pcg32& builtin_generator() {
+    return generator;
+}
 
-float RND() { return installed ? installed->next() : generator.next_float(); }
+float RND() {
+    return installed ? installed->next() : generator.next_float();
+}
 
 void seed_random(float clock_seconds) {
     if (installed) {
@@ -40,6 +44,8 @@ void seed_random(float clock_seconds) {
     generator.reseed(bits);
 }
 
-void install_random_source(RandomSource* source) { installed = source; }
+void install_random_source(RandomSource* source) {
+    installed = source;
+}
 
 } // namespace trevlo

@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+#include "platform/file_keeping.h"
+
 #ifndef TREVLO_VERSION
 #error "TREVLO_VERSION comes from the project's version in CMakeLists.txt"
 #endif
@@ -166,6 +168,17 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
         return std::nullopt;
     }
     return line;
+}
+
+std::string refused_output(const CommandLine& line, const std::filesystem::path& kept) {
+    const std::pair<std::string_view, const std::string*> outputs[] = {
+        {"--record", &line.record_file}, {"--state", &line.state_file}};
+    for (const auto& [option, file] : outputs) {
+        if (file->empty()) continue;
+        if (const Fault fault = why_not_an_output(*file, kept); !fault.empty())
+            return std::string(option) + " " + *file + ": " + fault + "; nothing was written";
+    }
+    return "";
 }
 
 std::string usage_text(Layout layout) {

@@ -2,6 +2,7 @@
 // gives the usage text, so --help always lists every option there is.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,10 @@ struct CommandLine {
 // argument that is not an option of the table (or lacks its value).
 std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
                                               std::string& error);
+
+// Why an output the line names (--record, --state) may not be written, in one line: it is
+// `kept` (the table) by some name, or there and no regular file. "" when all may be.
+std::string refused_output(const CommandLine& line, const std::filesystem::path& kept);
 
 // "Usage: trevlo3 [OPTION]...", where the files go in that layout and one line per option.
 std::string usage_text(Layout layout);

@@ -19,6 +19,7 @@
 #include "record/recording.h"
 #include "record/recording_hosts.h"
 #include "shell/main.h"
+#include "shell/settings_file.h"
 
 namespace {
 
@@ -127,6 +128,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (line->show_where) return print_where(*line);
+    // The player's table, which no output may go over (a playback runs in another folder).
+    std::error_code ignored;
+    std::string no_table;
+    std::filesystem::path kept = settings_file_path(*line, no_table);
+    if (kept.empty()) kept = std::filesystem::absolute(trevlo::SETTINGS_FILE_NAME, ignored);
+    if (const std::string refused = trevlo::refused_output(*line, kept); !refused.empty()) {
+        std::fprintf(stderr, "trevlo3: %s\n", refused.c_str());
+        return 2;
+    }
     // A recording that cannot be played is refused before any window opens.
     std::optional<Recording> recording;
     if (!line->play_file.empty()) {
@@ -139,7 +149,6 @@ int main(int argc, char** argv) {
 
     // Files named on the command line are where the player was, not in the data folder
     // or a playback's folder.
-    std::error_code ignored;
     const std::string record_file =
         line->record_file.empty() ? "" : std::filesystem::absolute(line->record_file, ignored);
     const std::string state_file =
@@ -175,7 +184,7 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<trevlo::replay::RecordingHost> recorder;
     if (!record_file.empty() || !state_file.empty()) {
-        recorder = trevlo::replay::RecordingHost::open(*host, record_file, state_file, error);
+        recorder = trevlo::replay::RecordingHost::open(*host, record_file, state_file, error, kept);
         if (!recorder) {
             std::fprintf(stderr, "trevlo3: %s\n", error.c_str());
             return 1;

@@ -1,18 +1,16 @@
 // The recording's text: one item a line, a word first, bytes escaped as in C.
 #include "record/recording.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 
+#include "platform/file_keeping.h"
 #include "record/key_script.h"
 #include "shell/settings_file.h"
 
@@ -20,8 +18,9 @@ namespace trevlo::replay {
 
 namespace {
 constexpr std::string_view HEADER = "trevlo3 recording 1";
-// A settings file is a few hundred bytes; a recording a few kilobytes a minute.
-constexpr std::size_t LARGEST_SETTINGS = 1 << 20;
+// A settings file is a few hundred bytes, but the game reads one with lines of megabytes as
+// well; a recording is a few kilobytes a minute. Escaped, a byte takes at most four.
+constexpr std::size_t LARGEST_SETTINGS = std::size_t{32} << 20;
 constexpr std::size_t LARGEST_RECORDING = std::size_t{256} << 20;
 
 std::string escaped(std::string_view bytes) {
@@ -144,6 +143,7 @@ class Reader {
         if (settings_seen_) return fail(error, "a second settings line");
         settings_seen_ = true;
         if (rest == "none") return true;
+        if (rest == "unusable") return out_.settings_unusable = true;
         out_.settings = unescaped(rest);
         if (!out_.settings) return fail(error, "the settings are no quoted text");
         return true;
@@ -205,7 +205,7 @@ class Reader {
 };
 } // namespace
 
-std::string recording_header(const std::optional<std::string>& settings) {
+std::string recording_header(const std::optional<std::string>& settings, bool unusable) {
     std::string out(HEADER);
     out +=
         "\n# A run of Trevlo 3, to play back with trevlo3 --play FILE or trevlo3-replay --play "
@@ -214,7 +214,8 @@ std::string recording_header(const std::optional<std::string>& settings) {
         "# midnight, in order; the first seeds the random numbers. key POLL NAME: the key that "
         "key\n"
         "# poll POLL returned. quit: F12, the close button or a signal. end: the polls it made.\n";
-    out += "settings " + (settings ? escaped(*settings) : std::string("none")) + "\n";
+    out += "settings " +
+           (settings ? escaped(*settings) : std::string(unusable ? "unusable" : "none")) + "\n";
     return out;
 }
 
@@ -273,25 +274,46 @@ bool parse_recording(std::string_view text, Recording& out, std::string& error) 
     return true;
 }
 
-bool read_recording(const std::string& path, Recording& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
+namespace {
+
+// The recording's bytes: none of a pipe or a device (which may never end), and of a file too
+// big or not a recording no more than its first piece.
+bool read_recording_text(const std::string& path, std::string& text, std::string& error) {
+    ReadingFile file;
+    if (const int refused = file.open_following_links(path); refused != 0) {
+        error = "cannot read " + path + ": " +
+                (refused < 0 ? std::string(NOT_A_FILE) : fault_of(refused));
         return false;
     }
-    std::string text;
+    if (file.size() > static_cast<long long>(LARGEST_RECORDING)) {
+        error = path + ": too big for a recording";
+        return false;
+    }
     char block[65536];
-    while (in.read(block, sizeof block) || in.gcount() > 0) {
-        text.append(block, static_cast<std::size_t>(in.gcount()));
+    for (;;) {
+        // One byte past the limit tells a file too big; nothing further is read.
+        const std::size_t room = LARGEST_RECORDING + 1 - text.size();
+        const long got = file.read(block, std::min(sizeof block, room));
+        if (got < 0) {
+            error = "cannot read " + path + ": " + fault_of(static_cast<int>(-got));
+            return false;
+        }
+        if (got == 0) return true;
+        const bool first = text.empty();
+        text.append(block, static_cast<std::size_t>(got));
+        if (first && text.size() >= HEADER.size() && !text.starts_with(HEADER)) return true;
         if (text.size() > LARGEST_RECORDING) {
             error = path + ": too big for a recording";
             return false;
         }
     }
-    if (in.bad()) {
-        error = "cannot read " + path;
-        return false;
-    }
+}
+
+} // namespace
+
+bool read_recording(const std::string& path, Recording& out, std::string& error) {
+    std::string text;
+    if (!read_recording_text(path, text, error)) return false;
     if (!parse_recording(text, out, error)) {
         error = path + ": " + error;
         return false;
@@ -299,29 +321,54 @@ bool read_recording(const std::string& path, Recording& out, std::string& error)
     return true;
 }
 
-std::optional<std::string> current_settings_file() {
-    struct stat info {};
-    if (::stat(SETTINGS_FILE_NAME, &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<std::size_t>(info.st_size) > LARGEST_SETTINGS)
-        return std::nullopt;
-    std::ifstream in(SETTINGS_FILE_NAME, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+bool current_settings_file(Recording& start, std::string& error) {
+    start.settings.reset();
+    start.settings_unusable = false;
+    // What the load will read, after the copy of a save cut off is back in the file.
+    take_back_cut_off_save();
+    std::filesystem::path file = SETTINGS_FILE_NAME;
+    ReadingFile reading;
+    const int refused = resolve_links(file).empty() ? reading.open(file) : EACCES;
+    if (refused == ENOENT) return true;
+    // Not a regular file, unreadable, or a read that fails: the game keeps it as it is.
+    start.settings_unusable = refused != 0;
+    std::string bytes;
+    char block[65536];
+    for (long got = 1; got > 0 && !start.settings_unusable;) {
+        got = reading.read(block, sizeof block);
+        if (got < 0) start.settings_unusable = true;
+        if (got > 0) bytes.append(block, static_cast<std::size_t>(got));
+        if (bytes.size() > LARGEST_SETTINGS) {
+            error = std::string("cannot record: ") + SETTINGS_FILE_NAME +
+                    " is larger than a recording keeps (32 MB)";
+            return false;
+        }
+    }
+    if (!start.settings_unusable) start.settings = std::move(bytes);
+    return true;
 }
 
 bool prepare_settings_file(const Recording& recording, std::string& error) {
-    if (!recording.settings) {
-        if (::unlink(SETTINGS_FILE_NAME) == 0 || errno == ENOENT) return true;
-        error = std::string("cannot remove ") + SETTINGS_FILE_NAME + ": " + std::strerror(errno);
+    namespace fs = std::filesystem;
+    std::error_code failed;
+    const fs::file_status there = fs::symlink_status(SETTINGS_FILE_NAME, failed);
+    if (fs::is_directory(there) && recording.settings_unusable) return true;
+    if (fs::exists(there) && !fs::is_regular_file(there) && !fs::is_symlink(there)) {
+        error = std::string("cannot write ") + SETTINGS_FILE_NAME + ": " + std::string(NOT_A_FILE);
         return false;
     }
-    std::ofstream out(SETTINGS_FILE_NAME, std::ios::binary | std::ios::trunc);
-    out << *recording.settings;
-    out.close();
-    if (!out) {
-        error = std::string("cannot write ") + SETTINGS_FILE_NAME;
+    if (!recording.settings) {
+        if (fs::remove(SETTINGS_FILE_NAME, failed) || !failed) {
+            if (!recording.settings_unusable || fs::create_directory(SETTINGS_FILE_NAME, failed))
+                return true;
+        }
+        error = std::string("cannot prepare ") + SETTINGS_FILE_NAME + ": " + failed.message();
+        return false;
+    }
+    fs::path target;
+    if (const Fault fault = replace_file(*recording.settings, SETTINGS_FILE_NAME, target);
+        !fault.empty()) {
+        error = "cannot write " + target.string() + ": " + fault;
         return false;
     }
     return true;

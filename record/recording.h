@@ -5,6 +5,8 @@
 //
 //   trevlo3 recording 1
 //   settings "'Qorvu!!!\r\n31\r\n..."     the trevlo3.txt the run began with, or: settings none
+//                                       (there was none), or: settings unusable (there was
+//                                       one the game could not use: it kept it)
 //   clock 36012.503881                  a clock reading, in the order they were made
 //   key 14 Enter                        the key that key poll 14 returned
 //   quit 120 shown                      F12, the close button or a signal, after key
@@ -37,6 +39,7 @@ struct RecordedQuit {
 
 struct Recording {
     std::optional<std::string> settings; // the file's bytes; none when there was none
+    bool settings_unusable = false;      // there was one, which the game could not read
     std::vector<double> clocks;
     std::vector<RecordedKey> keys;
     std::optional<RecordedQuit> quit;
@@ -44,22 +47,26 @@ struct Recording {
 };
 
 // The lines of a recording, written as the run goes.
-std::string recording_header(const std::optional<std::string>& settings);
+std::string recording_header(const std::optional<std::string>& settings, bool unusable = false);
 std::string clock_line(double seconds);
 std::string key_line(std::int64_t poll, const KeyText& key);
 std::string quit_line(const RecordedQuit& quit);
 std::string end_line(std::int64_t polls);
 
-// Reads a whole recording; a damaged or cut-short one gives false and says where.
+// Reads a whole recording; a damaged or cut-short one gives false and says where. Only a
+// regular file is read (a pipe or a device is refused at once), and one too big for a
+// recording, or not starting as one, before it is read any further.
 bool parse_recording(std::string_view text, Recording& out, std::string& error);
 bool read_recording(const std::string& path, Recording& out, std::string& error);
 
-// trevlo3.txt in the current folder as it is now: its bytes, or none when it is not
-// a file we can read.
-std::optional<std::string> current_settings_file();
+// trevlo3.txt in the current folder as the game's load will find it: its bytes (`settings`),
+// nothing (none there), or `unusable` (there, but not a file the load can read). False, with
+// the reason, for a file too big to keep in a recording.
+bool current_settings_file(Recording& start, std::string& error);
 
-// Puts the recording's trevlo3.txt into the current folder (removing one that the
-// recorded run did not have).
+// Puts the recording's trevlo3.txt into the current folder: its bytes, no file where the
+// recorded run had none, or one the load cannot use (a folder of that name) where the recorded
+// run had such a file.
 bool prepare_settings_file(const Recording& recording, std::string& error);
 
 } // namespace trevlo::replay

@@ -2,15 +2,20 @@
 // through the host; the keys are taken where a key poll returns them.
 #include "record/recording_hosts.h"
 
-#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/system.h"
 #include "record/state_trace.h"
 #include "world/running_screen.h"
 
 namespace trevlo::replay {
+
+std::string ended_early(std::int64_t played, std::int64_t recorded) {
+    return "the playback ended after key poll " + std::to_string(played) +
+           ", the recorded run after " + std::to_string(recorded) +
+           ": the recording was made by another version of the game";
+}
 
 namespace {
 // The key poll calls a plain function: the one host recording or playing back.
@@ -20,20 +25,23 @@ PlaybackHost* playing_now = nullptr;
 
 std::unique_ptr<RecordingHost> RecordingHost::open(Host& inner, const std::string& record_file,
                                                    const std::string& state_file,
-                                                   std::string& error) {
+                                                   std::string& error,
+                                                   const std::filesystem::path& kept) {
     std::unique_ptr<RecordingHost> host(new RecordingHost(inner));
-    auto open_file = [&error](const std::string& name, auto& file) {
+    Recording start;
+    if (!record_file.empty() && !current_settings_file(start, error)) return nullptr;
+    auto open_file = [&error, &kept](const std::string& name, WritingFile& file) {
         if (name.empty()) return true;
-        file.reset(std::fopen(name.c_str(), "wb"));
-        if (!file) error = "cannot write " + name + ": " + std::strerror(errno);
-        return static_cast<bool>(file);
+        const Fault fault = file.open(name, kept);
+        if (!fault.empty()) error = "cannot write " + name + ": " + fault;
+        return fault.empty();
     };
     if (!open_file(record_file, host->record_) || !open_file(state_file, host->state_))
         return nullptr;
     host->record_name_ = record_file;
     host->state_name_ = state_file;
-    if (host->record_) {
-        host->write(host->record_.get(), recording_header(current_settings_file()));
+    if (host->record_.is_open()) {
+        host->record_.write(recording_header(start.settings, start.settings_unusable));
         recording_now = host.get();
         watch_polls(&RecordingHost::watch_poll);
     }
@@ -47,24 +55,20 @@ RecordingHost::~RecordingHost() {
     }
 }
 
-void RecordingHost::write(std::FILE* file, const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), file);
-}
-
 void RecordingHost::watch_poll(KeyText& key) {
     RecordingHost& self = *recording_now;
     self.polls_returned_ = polls_made();
     self.picture_shown_since_poll_ = false;
-    if (!key.empty()) self.write(self.record_.get(), key_line(self.polls_returned_, key));
+    if (!key.empty()) self.record_.write(key_line(self.polls_returned_, key));
 }
 
 // The trace line of a poll is the state when its picture is shown, as the
 // headless replay writes it.
 void RecordingHost::present(const ScreenBuffer& screen) {
-    if (state_) {
+    if (state_.is_open()) {
         line_.clear();
         append_state_line(line_, polls_made() + 1, running_screen_name());
-        write(state_.get(), line_);
+        state_.write(line_);
     }
     picture_shown_since_poll_ = true;
     inner_.present(screen);
@@ -73,9 +77,9 @@ void RecordingHost::present(const ScreenBuffer& screen) {
 // A quick exit is asked for while the host takes events and acted on at the step
 // right after: its place is known from the polls returned and the pictures shown.
 void RecordingHost::note_quit() {
-    if (!record_ || quit_noted_ || !quick_exit_requested()) return;
+    if (!record_.is_open() || quit_noted_ || !quick_exit_requested()) return;
     quit_noted_ = true;
-    write(record_.get(), quit_line({polls_returned_, picture_shown_since_poll_}));
+    record_.write(quit_line({polls_returned_, picture_shown_since_poll_}));
 }
 
 void RecordingHost::pump_events() {
@@ -90,21 +94,21 @@ void RecordingHost::wait_until_us(std::int64_t t) {
 
 double RecordingHost::seconds_since_midnight() {
     const double seconds = inner_.seconds_since_midnight();
-    if (record_) write(record_.get(), clock_line(seconds));
+    if (record_.is_open()) record_.write(clock_line(seconds));
     return seconds;
 }
 
 bool RecordingHost::finish() {
     bool ok = true;
-    auto close = [&ok](auto& file, const std::string& name, const char* what) {
-        if (!file) return;
-        const bool written = std::ferror(file.get()) == 0 && std::fclose(file.release()) == 0;
-        if (!written) {
-            std::fprintf(stderr, "trevlo3: %s %s could not be written whole\n", what, name.c_str());
+    auto close = [&ok](WritingFile& file, const std::string& name, const char* what) {
+        if (!file.is_open()) return;
+        if (const Fault fault = file.finish(); !fault.empty()) {
+            std::fprintf(stderr, "trevlo3: %s %s could not be written whole: %s\n", what,
+                         name.c_str(), fault.c_str());
             ok = false;
         }
     };
-    if (record_) write(record_.get(), end_line(polls_returned_));
+    if (record_.is_open()) record_.write(end_line(polls_returned_));
     close(record_, record_name_, "the recording");
     close(state_, state_name_, "the state trace");
     return ok;
@@ -153,8 +157,10 @@ void PlaybackHost::pump_events() {
     inner_.pump_events();
     if (window_) drop_players_keys();
     const std::optional<RecordedQuit>& quit = recording_.quit;
-    if (quit && quit->polls == polls_returned_ && quit->shown == picture_shown_since_poll_)
+    if (quit && quit->polls == polls_returned_ && quit->shown == picture_shown_since_poll_) {
+        quit_as_recorded_ = true;
         request_quick_exit();
+    }
 }
 
 void PlaybackHost::drop_players_keys() {
@@ -175,6 +181,10 @@ double PlaybackHost::seconds_since_midnight() {
 }
 
 void PlaybackHost::end_program() {
+    // In a window the player may stop the playback (F12, Esc twice, the close button).
+    const bool stopped_by_player = window_ && quick_exit_requested() && !quit_as_recorded_;
+    if (polls_returned_ != recording_.polls && !stopped_by_player)
+        throw PlaybackFailed{ended_early(polls_returned_, recording_.polls)};
     if (before_end) before_end();
     inner_.end_program();
     std::abort();

@@ -4,13 +4,15 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/file_keeping.h"
 #include "platform/host.h"
 #include "record/recording.h"
+#include "shell/settings_file.h"
 
 namespace trevlo::replay {
 
@@ -20,13 +22,18 @@ struct PlaybackFailed {
     std::string message;
 };
 
+// What a playback that ended before the recorded run did says.
+std::string ended_early(std::int64_t played, std::int64_t recorded);
+
 class RecordingHost final : public Host {
   public:
     // Either file may be "" (not wanted). Reads trevlo3.txt of the current folder
     // into the recording at once. Nothing, and the reason in `error`, when a file
-    // cannot be opened.
-    static std::unique_ptr<RecordingHost> open(Host& inner, const std::string& record_file,
-                                               const std::string& state_file, std::string& error);
+    // cannot be opened: it is no regular file, or it is `kept` (the player's table) by
+    // whatever name.
+    static std::unique_ptr<RecordingHost>
+    open(Host& inner, const std::string& record_file, const std::string& state_file,
+         std::string& error, const std::filesystem::path& kept = SETTINGS_FILE_NAME);
     ~RecordingHost() override;
 
     void present(const ScreenBuffer& screen) override;
@@ -41,16 +48,12 @@ class RecordingHost final : public Host {
     bool finish();
 
   private:
-    struct FileCloser {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
     explicit RecordingHost(Host& inner) : inner_(inner) {}
     static void watch_poll(KeyText& key);
-    void write(std::FILE* file, const std::string& text);
     void note_quit();
 
     Host& inner_;
-    std::unique_ptr<std::FILE, FileCloser> record_, state_;
+    WritingFile record_, state_;
     std::string record_name_, state_name_;
     std::int64_t polls_returned_ = 0;
     bool picture_shown_since_poll_ = false;
@@ -78,6 +81,9 @@ class PlaybackHost final : public Host {
     // Runs before the wrapped host ends the program (a window's host never returns).
     std::function<void()> before_end;
 
+    // Ends the program; a run that ends before the recorded one did (and was not stopped by
+    // the player in a window) throws PlaybackFailed instead.
+
   private:
     static void watch_poll(KeyText& key);
     void drop_players_keys();
@@ -89,6 +95,7 @@ class PlaybackHost final : public Host {
     std::int64_t polls_returned_ = 0;
     bool picture_shown_since_poll_ = false;
     int escapes_in_a_row_ = 0;
+    bool quit_as_recorded_ = false;
 };
 
 } // namespace trevlo::replay

@@ -14,6 +14,11 @@ inline constexpr const char* SETTINGS_FILE_NAME = "trevlo3.txt";
 // exit acts between the pieces read, and keeps the file too.
 void LOADDATA();
 
+// A save in place cut off while it rewrote the file leaves the whole new table beside it
+// (trevlo3.txt.save-copy): this puts it back into the file. LOADDATA does it first, and so
+// does a recording before it keeps the file the load will read.
+void take_back_cut_off_save();
+
 // Replaces the file with the defaults: sixteen "'Qorvu!!!" scoring 31 down to 16 and the
 // settings 0,-1,-1,2000,-1. Used only by LOADDATA.
 void MISSINGDATA();

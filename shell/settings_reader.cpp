@@ -262,7 +262,48 @@ bool read_table_and_settings(ReadingFile& file, ByteReader& in) {
     return !in.stopped();
 }
 
+// A whole number as a save writes it: an optional minus and digits.
+bool is_written_number(std::string_view text) {
+    if (text.starts_with('-')) text.remove_prefix(1);
+    return !text.empty() && text.size() <= 11 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool is_settings_line(std::string_view line) {
+    for (int k = 1; k < 5; ++k) {
+        const std::size_t comma = line.find(COMMA);
+        if (comma == std::string_view::npos || !is_written_number(line.substr(0, comma)))
+            return false;
+        line.remove_prefix(comma + 1);
+    }
+    return is_written_number(line);
+}
+
+// A table exactly as a save writes it: sixteen names of at most 16 bytes, each with its score,
+// and the settings line, every line ending in CR LF and no other CR. Only such a copy is
+// ever taken over the file: one cut off anywhere fails it.
+bool is_whole_save(std::string_view text) {
+    constexpr int LINES = 33;
+    for (int line = 1; line <= LINES; ++line) {
+        const std::size_t end = text.find(CR);
+        if (end == std::string_view::npos || end + 1 >= text.size() || text[end + 1] != LF)
+            return false;
+        const std::string_view content = text.substr(0, end);
+        const bool fits = line == LINES   ? is_settings_line(content)
+                          : line % 2 == 1 ? content.size() <= Name16{}.chars.size()
+                                          : is_written_number(content);
+        if (!fits) return false;
+        text.remove_prefix(end + 2);
+    }
+    return text.empty();
+}
+
 } // namespace
+
+void take_back_cut_off_save() {
+    fs::path file = SETTINGS_FILE_NAME;
+    if (resolve_links(file).empty()) take_copy_if_torn(file, is_whole_save);
+}
 
 void LOADDATA() {
     file_state = FileState::replaceable;
@@ -272,6 +313,7 @@ void LOADDATA() {
         keep(file, fault);
         return;
     }
+    take_copy_if_torn(file, is_whole_save); // as take_back_cut_off_save, on the name resolved
     ReadingFile reading;
     int refused = reading.open(file);
     if (refused == ENOENT) {

@@ -1,10 +1,14 @@
 // Recorded runs: a run recorded on the headless host plays back to the same state
 // trace and the same file, whichever way it ended; damaged recordings are refused
 // with the line and the reason; a recording of another run is caught.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,31 +56,39 @@ struct RunCase {
     std::int64_t f12_at_us = 0;       // or one during a pause
 };
 
+// The live run: the headless host under the recorder, in folder "live", into ../run.rec and
+// ../live.jsonl.
+void record_live_run(const RunCase& c) {
+    fs::current_path("live");
+    reset_program();
+    install_random_source(nullptr);
+    HeadlessHost host(43210.5);
+    for (const auto& [poll, name] : c.keys) host.key_before_poll(poll, named(name));
+    if (c.f12_before_poll > 0) host.quick_exit_before_poll(c.f12_before_poll);
+    if (c.f12_at_us > 0) host.quick_exit_at_us(c.f12_at_us);
+    std::string error;
+    auto recorder = replay::RecordingHost::open(host, "../run.rec", "../live.jsonl", error);
+    EXPECT_TRUE(recorder) << error;
+    if (recorder) {
+        install_host(recorder.get());
+        EXPECT_THROW(run_program(), ProgramEnded);
+        install_host(nullptr);
+        recorder.reset();
+    }
+    fs::current_path("..");
+}
+
 class RecordingTest : public ::testing::TestWithParam<RunCase> {
   protected:
     void SetUp() override { folder_.enter("trevlo3-recording"); }
     void TearDown() override { folder_.leave(); }
 
-    // The live run: the headless host under the recorder, in folder "live".
+    // The live run, in folder "live".
     void record(const RunCase& c) {
         fs::create_directory("live");
-        fs::current_path("live");
         // A speed of its own, so the file the run began with matters.
-        write_file("trevlo3.txt", settings_with_speed(-30000));
-        reset_program();
-        install_random_source(nullptr);
-        HeadlessHost host(43210.5);
-        for (const auto& [poll, name] : c.keys) host.key_before_poll(poll, named(name));
-        if (c.f12_before_poll > 0) host.quick_exit_before_poll(c.f12_before_poll);
-        if (c.f12_at_us > 0) host.quick_exit_at_us(c.f12_at_us);
-        std::string error;
-        auto recorder = replay::RecordingHost::open(host, "../run.rec", "../live.jsonl", error);
-        ASSERT_TRUE(recorder) << error;
-        install_host(recorder.get());
-        EXPECT_THROW(run_program(), ProgramEnded);
-        install_host(nullptr);
-        recorder.reset();
-        fs::current_path("..");
+        write_file("live/trevlo3.txt", settings_with_speed(-30000));
+        record_live_run(c);
     }
 
     static std::string settings_with_speed(int speed) {
@@ -128,6 +140,126 @@ INSTANTIATE_TEST_SUITE_P(Ends, RecordingTest,
                          [](const ::testing::TestParamInfo<RunCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Whatever trevlo3.txt the live run started from is recorded as the game saw it, so that the
+// playback starts from the same table and ends with the same bytes: a file the game reads
+// whole however long its lines, one it cannot read, a folder, none at all.
+struct StartCase {
+    const char* name;
+    std::function<void()> make; // in the live run's folder
+    bool unreadable = false;    // run live as an ordinary user, who may not read it
+    bool recorded_unusable = false;
+    const char* recorded_from = "trevlo3.txt"; // the file whose bytes the recording holds
+};
+
+std::string table_with_a_long_name() {
+    std::string text = std::string(2 << 20, 'N') + "\r\n1234\r\n";
+    for (int score = 30; score >= 16; --score)
+        text += "'Qorvu!!!\r\n" + std::to_string(score) + "\r\n";
+    return text + "0,-1,-1,-30000,-1\r\n";
+}
+
+void PrintTo(const StartCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const StartCase STARTS[] = {
+    {"ANameLineOfTwoMegabytes", [] { write_file("trevlo3.txt", table_with_a_long_name()); }},
+    {"AnUnreadableFile",
+     [] {
+         write_file("trevlo3.txt", table_with_a_long_name().substr(2 << 20));
+         fs::permissions("trevlo3.txt", fs::perms::none);
+     },
+     true, true},
+    {"AFolder", [] { fs::create_directory("trevlo3.txt"); }, false, true},
+    {"NoFile", [] {}},
+    // A save in place cut off: the load takes the whole copy, and so does the recording.
+    {"ASaveInPlaceCutOff",
+     [] {
+         // The long name's entry, named "Copy" instead.
+         const std::string table = table_with_a_long_name().substr((2 << 20) + 2);
+         write_file("trevlo3.txt.save-copy", "Copy" + std::string(12, ' ') + "\r\n" + table);
+         write_file("trevlo3.txt", "Copy" + std::string(12, ' ') + "\r\n" + table.substr(0, 99));
+     },
+     false, false, "trevlo3.txt.save-copy"},
+};
+
+class StartFileTest : public ::testing::TestWithParam<StartCase> {
+  protected:
+    void SetUp() override {
+        folder_.enter("trevlo3-start");
+        fs::permissions(folder_.path(), fs::perms::all);
+        fs::create_directory("live");
+        fs::permissions("live", fs::perms::all);
+    }
+    void TearDown() override { folder_.leave(); }
+
+    // The live run in folder "live": a game, faster, then F12.
+    static void record() { record_live_run(RunCase{"", GAME_KEYS, 90}); }
+
+    // Root reads any file: the live run of an unreadable one runs as nobody.
+    static void record_as_ordinary_user() {
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(125);
+            record();
+            ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+
+    testing::FreshFolder folder_;
+};
+
+TEST_P(StartFileTest, PlaysBackFromTheSameTableToTheSameBytes) {
+    const StartCase& c = GetParam();
+    fs::current_path("live");
+    c.make();
+    fs::current_path("..");
+    const fs::path recorded_from = fs::path("live") / c.recorded_from;
+    const std::string before =
+        fs::is_regular_file(recorded_from) && !c.unreadable ? read_file(recorded_from) : "";
+    if (c.unreadable && ::geteuid() == 0)
+        record_as_ordinary_user();
+    else
+        record();
+    if (HasFatalFailure()) return;
+
+    Recording recording;
+    std::string error;
+    ASSERT_TRUE(replay::read_recording("run.rec", recording, error)) << error;
+    EXPECT_EQ(recording.settings_unusable, c.recorded_unusable);
+    if (!before.empty()) {
+        EXPECT_EQ(recording.settings, before);
+    }
+    fs::create_directory("played");
+    const auto result =
+        play_back(recording, "played", (fs::current_path() / "played.jsonl").string());
+    EXPECT_EQ(result.end, replay::ReplayEnd::quick_exit) << result.message;
+    const std::string live = read_file("live.jsonl");
+    EXPECT_GT(std::count(live.begin(), live.end(), '\n'), 80);
+    EXPECT_EQ(live, read_file("played.jsonl"));
+    if (c.recorded_unusable) {
+        // Kept by both: the game could not use it, so neither run replaced it.
+        // The playback's stand-in for a file the game cannot use.
+        EXPECT_TRUE(fs::is_directory("played/trevlo3.txt"));
+        if (c.unreadable) {
+            fs::permissions("live/trevlo3.txt", fs::perms::owner_read);
+            EXPECT_EQ(read_file("live/trevlo3.txt"), table_with_a_long_name().substr(2 << 20));
+        }
+    } else {
+        EXPECT_EQ(read_file("live/trevlo3.txt"), read_file("played/trevlo3.txt"));
+        EXPECT_NE(read_file("live/trevlo3.txt"), before) << "the run saved nothing new";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StartFileTest, ::testing::ValuesIn(STARTS),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecordingTextTest, EveryKeyHasANameThatReadsBack) {
     for (const KeyText key :

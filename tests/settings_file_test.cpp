@@ -914,5 +914,98 @@ TEST_F(SettingsFileTest, LoadSaveLoadKeepsTableAndSettings) {
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// The next start after a save in place was cut off: the whole copy beside the file.
+
+const std::string COPY_NAME = std::string(SETTINGS_FILE_NAME) + ".save-copy";
+
+// The table a save in place was writing: Entry 1..16 with the speed 4000.
+std::string new_save() {
+    std::string text;
+    for (int i = 1; i <= 16; ++i)
+        text += line(padded("Entry " + std::to_string(i))) + line(std::to_string(101 - i));
+    return text + line("1,0,0,4000,0");
+}
+
+struct TornCase {
+    const char* label;
+    std::string file, copy; // before the start
+    bool copy_is_a_link;
+    std::string file_after; // after the load
+    bool copy_stays;
+};
+
+void PrintTo(const TornCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+// The old table, longer than the new one (five-digit scores): rewritten with the new one from
+// the start but not yet cut to length, it is the new one and an old tail.
+std::string old_save() {
+    std::string text;
+    for (int i = 1; i <= 16; ++i) text += line(padded("Old")) + line(std::to_string(30000 + i));
+    return text + line("0,-1,-1,2000,-1");
+}
+
+const TornCase TORN_CASES[] = {
+    {"TornFileTakesTheCopy", new_save() + old_save().substr(new_save().size()), new_save(), false,
+     new_save(), false},
+    {"FileCutOffHalfwayTakesTheCopy", new_save().substr(0, 200), new_save(), false, new_save(),
+     false},
+    {"UntouchedFileTakesTheWholeCopy", old_save(), new_save(), false, new_save(), false},
+    {"FinishedSaveDropsTheCopy", new_save(), new_save(), false, new_save(), false},
+    {"CopyCutShortIsDropped", old_save(), new_save().substr(0, new_save().size() - 1), false,
+     old_save(), false},
+    {"CopyWithoutItsSettingsLineIsDropped", old_save(), table_then(""), false, old_save(), false},
+    {"CopyOfBareLfsIsDropped", old_save(), "a\n1\n", false, old_save(), false},
+    {"CopyThroughALinkIsLeftAlone", old_save(), new_save(), true, old_save(), true},
+};
+
+class TornFileTest : public SettingsFileTest, public ::testing::WithParamInterface<TornCase> {};
+
+TEST_P(TornFileTest, TheNextStartTakesOnlyAWholeCopyOverTheFile) {
+    const TornCase& c = GetParam();
+    write_file(SETTINGS_FILE_NAME, c.file);
+    fs::create_hard_link(SETTINGS_FILE_NAME, "second-name.txt");
+    if (c.copy_is_a_link) {
+        write_file("elsewhere.txt", c.copy);
+        fs::create_symlink("elsewhere.txt", COPY_NAME);
+    } else {
+        write_file(COPY_NAME, c.copy);
+    }
+    LOADDATA();
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), c.file_after);
+    EXPECT_EQ(read_file("second-name.txt"), c.file_after) << "the file was replaced, not rewritten";
+    EXPECT_EQ(fs::exists(fs::symlink_status(COPY_NAME)), c.copy_stays);
+    if (c.file_after == new_save()) {
+        EXPECT_EQ(SLOW, 4000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, TornFileTest, ::testing::ValuesIn(TORN_CASES),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(SettingsFileTest, ACopyOfAnotherUserIsNeverTaken) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give the copy to another user";
+    write_file(SETTINGS_FILE_NAME, old_save());
+    write_file(COPY_NAME, new_save());
+    ASSERT_EQ(::chown(COPY_NAME.c_str(), 65534, 65534), 0);
+    LOADDATA();
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), old_save());
+    EXPECT_EQ(read_file(COPY_NAME), new_save());
+}
+
+TEST_F(SettingsFileTest, AHardLinkedFileIsSavedInPlaceAndLeavesNoCopy) {
+    write_file(SETTINGS_FILE_NAME, defaults_file());
+    fs::create_hard_link(SETTINGS_FILE_NAME, "second-name.txt");
+    LOADDATA();
+    SLOW = 500000;
+    SAVEDATA();
+    EXPECT_EQ(fs::hard_link_count(SETTINGS_FILE_NAME), 2u);
+    EXPECT_TRUE(read_file("second-name.txt").ends_with("\r\n0,-1,-1,500000,-1\r\n"));
+    EXPECT_FALSE(fs::exists(COPY_NAME));
+    EXPECT_TRUE(temporaries_in(".").empty());
+}
+
 } // namespace
 } // namespace trevlo

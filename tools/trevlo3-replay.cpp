@@ -2,24 +2,30 @@
 // pictures and a state trace. The same arguments give the same bytes every time.
 //
 //   trevlo3-replay [--keys FILE] [--passes N] [--seed N | --random FILE] [--dir DIR]
-//                  [--clock S] [--png PASS:FILE]... [--state FILE]
+//                  [--clock S] [--png PASS:FILE]... [--state FILE] [--max-polls N]
 //   trevlo3-replay --play FILE --dir DIR [--passes N] [--png PASS:FILE]... [--state FILE]
+//                  [--max-polls N]
+//
+// Status: 0 the run ended (or --passes was reached), 1 it failed (an output could not be
+// written, a recording the game does not follow), 2 a usage error or a refusal, 3 the numbers
+// of --random ran out, 4 the run went past --max-polls.
 //
 // Built with TREVLO_REPLAY_NO_PNG (the WebAssembly replay, which has no libpng) it
 // writes no pictures and takes no --png.
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
+#include "platform/file_keeping.h"
 #include "tools/replay/replay_run.h"
 
 namespace {
 
-using trevlo::replay::ReplayEnd;
 using trevlo::replay::Recording;
+using trevlo::replay::ReplayEnd;
 using trevlo::replay::ReplayOptions;
 
 constexpr const char* USAGE =
@@ -39,15 +45,22 @@ constexpr const char* USAGE =
 #ifndef TREVLO_REPLAY_NO_PNG
     "  --png PASS:FILE the screen at that key poll as a 640x480 PNG (repeatable)\n"
 #endif
-    "  --state FILE    the game state as one JSON object per key poll\n";
+    "  --state FILE    the game state as one JSON object per key poll\n"
+    "  --max-polls N   stop with status 4 after N key polls (default 2160000: ten\n"
+    "                  hours at the fastest pace)\n";
 
 int usage_error(const std::string& what) {
     std::fprintf(stderr, "trevlo3-replay: %s\n%s", what.c_str(), USAGE);
     return 2;
 }
 
-template <class Number>
-bool parse_number(std::string_view s, Number& out) {
+// A file that cannot be used, or an output aimed at the table: one line, no usage.
+int refuse(const std::string& why) {
+    std::fprintf(stderr, "trevlo3-replay: %s\n", why.c_str());
+    return 2;
+}
+
+template <class Number> bool parse_number(std::string_view s, Number& out) {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && end == s.data() + s.size();
 }
@@ -61,6 +74,8 @@ bool parse_clock(const char* s, double& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the game does: a save beyond `ulimit -f` fails and says so.
+    trevlo::ignore_file_size_signal();
     ReplayOptions options;
     bool clock_given = false, keys_given = false;
     for (int i = 1; i < argc; ++i) {
@@ -74,21 +89,28 @@ int main(int argc, char** argv) {
         std::string error;
         if (arg == "--keys") {
             keys_given = true;
-            std::ifstream in(value);
-            if (!in) return usage_error(std::string("cannot read ") + value);
+            std::string bytes;
+            if (!trevlo::replay::read_input_file(value, bytes, error)) return refuse(error);
+            std::istringstream in(bytes);
             if (!trevlo::replay::parse_key_script(in, options.keys, error))
-                return usage_error(std::string(value) + ", " + error);
+                return refuse(std::string(value) + ", " + error);
         } else if (arg == "--passes") {
             std::int64_t n = 0;
-            if (!parse_number(value, n) || n < 0) return usage_error("--passes takes a whole number");
+            if (!parse_number(value, n) || n < 0)
+                return usage_error("--passes takes a whole number");
             options.passes = n;
+        } else if (arg == "--max-polls") {
+            std::int64_t n = 0;
+            if (!parse_number(value, n) || n < 1)
+                return usage_error("--max-polls takes a whole number from 1");
+            options.max_polls = n;
         } else if (arg == "--seed") {
             std::uint64_t n = 0;
             if (!parse_number(value, n)) return usage_error("--seed takes a whole number");
             options.seed = n;
         } else if (arg == "--random") {
             std::vector<float> numbers;
-            if (!trevlo::replay::read_random_file(value, numbers, error)) return usage_error(error);
+            if (!trevlo::replay::read_random_file(value, numbers, error)) return refuse(error);
             options.randoms = std::move(numbers);
         } else if (arg == "--dir") {
             options.folder = value;
@@ -108,7 +130,7 @@ int main(int argc, char** argv) {
 #endif
         } else if (arg == "--play") {
             Recording recording;
-            if (!trevlo::replay::read_recording(value, recording, error)) return usage_error(error);
+            if (!trevlo::replay::read_recording(value, recording, error)) return refuse(error);
             options.playback = std::move(recording);
         } else if (arg == "--state") {
             options.state_file = value;
@@ -116,7 +138,8 @@ int main(int argc, char** argv) {
             return usage_error("unknown option " + std::string(arg));
         }
     }
-    if (options.seed && options.randoms) return usage_error("--seed and --random exclude each other");
+    if (options.seed && options.randoms)
+        return usage_error("--seed and --random exclude each other");
     if (options.playback && (options.seed || options.randoms || keys_given || clock_given))
         return usage_error("--play takes its keys, clock and seed from the recording: it excludes "
                            "--keys, --seed, --random and --clock");
@@ -127,11 +150,18 @@ int main(int argc, char** argv) {
     auto result = trevlo::replay::run_replay(options);
     switch (result.end) {
     case ReplayEnd::quick_exit:
-    case ReplayEnd::passes_done: return 0;
+    case ReplayEnd::passes_done:
+        return 0;
     case ReplayEnd::randoms_ran_out:
         std::fprintf(stderr, "trevlo3-replay: %s\n", result.message.c_str());
         return 3;
-    case ReplayEnd::failed: break;
+    case ReplayEnd::poll_limit:
+        std::fprintf(stderr, "trevlo3-replay: %s\n", result.message.c_str());
+        return 4;
+    case ReplayEnd::refused:
+        return refuse(result.message);
+    case ReplayEnd::failed:
+        break;
     }
     std::fprintf(stderr, "trevlo3-replay: %s\n", result.message.c_str());
     return 1;

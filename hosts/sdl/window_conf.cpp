@@ -10,10 +10,10 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "picture/screen.h"
+#include "platform/file_keeping.h"
 
 namespace trevlo {
 
@@ -94,11 +94,11 @@ WindowChoice parse_window_conf(std::string_view text) {
 
 WindowChoice read_window_conf(const std::string& path) {
     if (path.empty()) return {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::string text(4096, '\0'); // the file is a few lines; more is not ours
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    // Never a pipe or a device, which would hold the window back before it opens; the file is
+    // a few lines, and what comes after its first 4 KB is not ours.
+    std::string text;
+    const Fault fault = read_regular_file(path, 4096, text);
+    if (!fault.empty() && fault != TOO_LARGE) return {};
     return parse_window_conf(text);
 }
 

@@ -84,20 +84,6 @@ std::string indexed_png(const ScreenBuffer& screen) {
     return png;
 }
 
-bool write_indexed_png(const ScreenBuffer& screen, const std::string& path, std::string& error) {
-    const std::string png = indexed_png(screen);
-    if (png.empty()) {
-        error = "libpng could not make the picture of " + path;
-        return false;
-    }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || !write_and_close(fd, png)) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
 bool save_screenshot(int folder, const ScreenBuffer& screen, std::string& name,
                      std::string& error) {
     const std::string png = indexed_png(screen);

@@ -13,9 +13,6 @@ struct ScreenBuffer;
 // The 640x480 picture as PNG bytes; empty if libpng failed.
 std::string indexed_png(const ScreenBuffer& screen);
 
-// Writes the picture into `path`, replacing what was there; false and the reason in `error`.
-bool write_indexed_png(const ScreenBuffer& screen, const std::string& path, std::string& error);
-
 // Writes the picture into the folder open as `folder` (a descriptor, or AT_FDCWD) under the
 // first name trevlo3-NNNN.png that does not exist yet; an existing file is never overwritten.
 // Gives the name, or false and the reason in `error`.

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "faults/tables.h"
 #include "shell/settings_file.h"
 #include "support/fresh_folder.h"
 
@@ -44,13 +45,7 @@ std::string crlf_table() {
     return text + "1,0,0,4000,0\r\n";
 }
 
-// The defaults as a save writes them: every name filled to 16 characters.
-std::string saved_defaults() {
-    std::string text;
-    for (int score = 31; score >= 16; --score)
-        text += "'Qorvu!!!       \r\n" + std::to_string(score) + "\r\n";
-    return text + "0,-1,-1,2000,-1\r\n";
-}
+using testing::saved_defaults;
 
 std::string bare_lf(std::string text) {
     std::erase(text, '\r');

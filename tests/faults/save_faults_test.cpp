@@ -51,12 +51,17 @@ void fill_table(long k) {
     WINDOWON = -1;
 }
 
-std::string expected_save(long k) {
-    fill_table(k);
+// What a save of the table in memory writes.
+std::string table_in_memory() {
     std::string bytes;
     for (int i = 1; i <= S.size; ++i)
         bytes += std::string(S[i].N.view()) + "\r\n" + std::to_string(S[i].S) + "\r\n";
     return bytes + "0,-1,-1,2000,-1\r\n";
+}
+
+std::string expected_save(long k) {
+    fill_table(k);
+    return table_in_memory();
 }
 
 // The save number a file holds if it is whole, or -1.
@@ -119,6 +124,26 @@ double microseconds_per_save() {
     return std::chrono::duration<double, std::micro>(spent).count() / SAVES;
 }
 
+// A fresh child saving table after table from save `first` on (`fill` makes save k), killed
+// with SIGKILL after `us` microseconds.
+void kill_a_saving_child(long first, void (*fill)(long), long us, pid_t& child) {
+    std::fflush(nullptr);
+    child = ::fork();
+    ASSERT_GE(child, 0) << std::strerror(errno);
+    if (child == 0) {
+        for (long k = first;; ++k) {
+            fill(k);
+            SAVEDATA();
+        }
+    }
+    sleep_us(us);
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the saving child ended by itself, status " << status;
+}
+
 // A fresh child saves one changed table after another until it is killed with SIGKILL, a
 // thousand times over. After each kill the file must be a whole save, the last one the
 // child finished or the one before it; a kill may leave the temporary file of the save it
@@ -139,21 +164,8 @@ TEST_F(SaveFaultsTest, AKillAtAnyMomentLeavesTheOldFileOrTheNewOneWhole) {
     int cut_short = 0, finished = 0;
     for (int kill = 1; kill <= KILLS; ++kill) {
         const long first = last + 1;
-        std::fflush(nullptr);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0) << std::strerror(errno);
-        if (child == 0) {
-            for (long k = first;; ++k) {
-                fill_table(k);
-                SAVEDATA();
-            }
-        }
-        sleep_us(delay(random));
-        ASSERT_EQ(::kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "the saving child ended by itself, status " << status;
+        pid_t child = 0;
+        ASSERT_NO_FATAL_FAILURE(kill_a_saving_child(first, fill_table, delay(random), child));
 
         ASSERT_TRUE(fs::exists(SETTINGS_FILE_NAME)) << "kill " << kill << ": the file is gone";
         const std::string bytes = read_file(SETTINGS_FILE_NAME);
@@ -190,6 +202,91 @@ TEST_F(SaveFaultsTest, AKillAtAnyMomentLeavesTheOldFileOrTheNewOneWhole) {
     SAVEDATA();
     EXPECT_EQ(save_number(read_file(SETTINGS_FILE_NAME)), last + 1);
     EXPECT_TRUE(temporaries_in(".").empty()) << temporaries_in(".").front();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Killed at random moments while saving in place.
+
+// Save number k, as fill_table gives it, but with scores of three digits for an odd k: saves
+// of two lengths, so a rewrite cut off before the file is cut to its length leaves it torn.
+void fill_table_of_its_length(long k) {
+    fill_table(k);
+    if (k % 2 == 1)
+        for (int i = 1; i <= S.size; ++i) S[i].S = static_cast<int16>(S[i].S + 100);
+}
+
+std::string expected_save_of_its_length(long k) {
+    fill_table_of_its_length(k);
+    return table_in_memory();
+}
+
+long save_number_of_its_length(const std::string& bytes) {
+    if (bytes.size() < 8 || bytes[0] != 'k') return -1;
+    const long k = std::strtol(bytes.substr(1, 7).c_str(), nullptr, 10);
+    return bytes == expected_save_of_its_length(k) ? k : -1;
+}
+
+// A file with a second hard link is saved in place, after a whole copy beside it. A fresh child
+// saves one changed table after another until it is killed, at least 200 times over. After
+// each kill either the file is a whole save (the last finished or the one before), or it is
+// torn and its copy beside it is whole and newer; the next load takes a whole copy, and leaves
+// one whole table, still under both names, and no copy.
+TEST_F(SaveFaultsTest, AKillDuringASaveInPlaceNeverLeavesATornTableWithoutItsWholeCopy) {
+    constexpr int KILLS = 250;
+    const std::string copy = std::string(SETTINGS_FILE_NAME) + ".save-copy";
+    fill_table_of_its_length(0);
+    SAVEDATA();
+    fs::create_hard_link(SETTINGS_FILE_NAME, "second-name.txt");
+    const double save_us = microseconds_per_save(); // in place now: the link stays
+    ASSERT_EQ(fs::hard_link_count(SETTINGS_FILE_NAME), 2u);
+    fill_table_of_its_length(0);
+    SAVEDATA();
+
+    std::mt19937 random(4321);
+    std::uniform_int_distribution<long> delay(0, static_cast<long>(4 * save_us) + 300);
+    long last = 0;
+    int torn = 0, copy_cut_short = 0, whole_with_copy = 0, finished = 0;
+    for (int kill = 1; kill <= KILLS; ++kill) {
+        const long first = last + 1;
+        pid_t child = 0;
+        ASSERT_NO_FATAL_FAILURE(
+            kill_a_saving_child(first, fill_table_of_its_length, delay(random), child));
+
+        const long in_file = save_number_of_its_length(read_file(SETTINGS_FILE_NAME));
+        const bool has_copy = fs::exists(copy);
+        const long in_copy = has_copy ? save_number_of_its_length(read_file(copy)) : -1;
+        if (in_file < 0) {
+            ASSERT_GE(in_copy, first)
+                << "kill " << kill << ": the file is torn ("
+                << describe(read_file(SETTINGS_FILE_NAME)) << ") and its copy is not whole";
+            ++torn;
+        } else {
+            ASSERT_TRUE(in_file == last || in_file >= first)
+                << "kill " << kill << ": save " << in_file << " after save " << last;
+            copy_cut_short += has_copy && in_copy < 0;
+            whole_with_copy += has_copy && in_copy >= 0;
+        }
+        // The next start.
+        reset_world();
+        forget_settings_file();
+        LOADDATA();
+        const long loaded = save_number_of_its_length(read_file(SETTINGS_FILE_NAME));
+        ASSERT_GE(loaded, 0) << "kill " << kill << ": the load left no whole table";
+        // A whole copy is the newer table: the file may already be torn, however it reads.
+        ASSERT_EQ(loaded, in_copy >= 0 ? in_copy : in_file) << "kill " << kill;
+        ASSERT_FALSE(fs::exists(copy)) << "kill " << kill << ": the copy stayed";
+        ASSERT_EQ(read_file("second-name.txt"), read_file(SETTINGS_FILE_NAME)) << "kill " << kill;
+        ASSERT_EQ(fs::hard_link_count(SETTINGS_FILE_NAME), 2u) << "kill " << kill;
+        finished += loaded >= first;
+        last = loaded;
+    }
+    std::printf("%d kills in place: %d tore the file (the copy was taken), %d cut the copy short, "
+                "%d left a whole file and copy, %d came after a finished save (%.0f us a save)\n",
+                KILLS, torn, copy_cut_short, whole_with_copy, finished, save_us);
+    // Kills that never came inside a save in place would prove little. One that tears the
+    // file lands in the moment between its rewrite and its cut to length: rare, so counted only
+    // (TornFileTest makes such files on purpose).
+    EXPECT_GE(copy_cut_short + whole_with_copy + torn, KILLS / 10);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,16 +8,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 
 #include "hosts/headless/headless_host.h"
 #include "picture/screen.h"
 #include "picture/text.h"
+#include "platform/file_keeping.h"
 #include "platform/random.h"
 #include "platform/system.h"
 #include "shell/main.h"
+#include "shell/settings_file.h"
 #ifndef TREVLO_REPLAY_NO_PNG
-#include "picture/png/indexed_png.h"
+#include "tools/replay/png_writer.h"
 #endif
 #include "record/recording_hosts.h"
 #include "record/state_trace.h"
@@ -29,6 +31,7 @@ namespace trevlo::replay {
 namespace {
 struct RandomsRanOut {};
 struct PassesDone {};
+struct PollLimit {};
 struct OutputFailed {
     std::string message;
 };
@@ -68,14 +71,39 @@ void deliver_keys(HeadlessHost& host, const std::vector<ScriptedKey>& keys) {
     }
 }
 
+// Every file the run will write, checked before anything is: none may be trevlo3.txt (by any
+// name), and each must be a regular file or not there yet.
+bool outputs_allowed(const ReplayOptions& options, std::string& message) {
+    std::vector<std::string> outputs;
+    if (!options.state_file.empty()) outputs.push_back(options.state_file);
+    for (const auto& [poll, files] : options.pngs)
+        outputs.insert(outputs.end(), files.begin(), files.end());
+    for (const std::string& output : outputs) {
+        if (const Fault fault = why_not_an_output(output, SETTINGS_FILE_NAME); !fault.empty()) {
+            message = "cannot write " + output + ": " + fault + "; nothing was written";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The numbers files and key scripts the replay reads are small: more is no such file.
+constexpr std::size_t LARGEST_INPUT = std::size_t{64} << 20;
+
 } // namespace
 
-bool read_random_file(const std::string& path, std::vector<float>& numbers, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read " + path;
+bool read_input_file(const std::string& path, std::string& bytes, std::string& error) {
+    if (const Fault fault = read_regular_file(path, LARGEST_INPUT, bytes); !fault.empty()) {
+        error = "cannot read " + path + ": " + fault;
         return false;
     }
+    return true;
+}
+
+bool read_random_file(const std::string& path, std::vector<float>& numbers, std::string& error) {
+    std::string bytes;
+    if (!read_input_file(path, bytes, error)) return false;
+    std::istringstream in(bytes);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
@@ -101,17 +129,20 @@ ReplayResult run_replay(const ReplayOptions& options) {
         result.message = "cannot enter " + options.folder + ": " + std::strerror(errno);
         return result;
     }
-    std::ofstream state;
+    if (!outputs_allowed(options, result.message)) {
+        result.end = ReplayEnd::refused;
+        return result;
+    }
+    if (options.playback && !prepare_settings_file(*options.playback, result.message))
+        return result;
+    WritingFile state;
     if (!options.state_file.empty()) {
-        state.open(options.state_file, std::ios::binary | std::ios::trunc);
-        if (!state) {
-            result.message = "cannot write " + options.state_file;
+        if (const Fault fault = state.open(options.state_file, SETTINGS_FILE_NAME);
+            !fault.empty()) {
+            result.message = "cannot write " + options.state_file + ": " + fault;
             return result;
         }
     }
-
-    if (options.playback && !prepare_settings_file(*options.playback, result.message))
-        return result;
 
     reset_program();
     HeadlessHost host(options.clock);
@@ -119,19 +150,20 @@ ReplayResult run_replay(const ReplayOptions& options) {
     std::string line;
     host.on_present = [&]([[maybe_unused]] const ScreenBuffer& s, std::int64_t poll) {
         if (options.passes && poll > *options.passes) throw PassesDone{};
+        if (poll > options.max_polls) throw PollLimit{};
 #ifndef TREVLO_REPLAY_NO_PNG
         auto wanted = options.pngs.find(poll);
         if (wanted != options.pngs.end()) {
             for (const std::string& file : wanted->second) {
                 std::string error;
-                if (!write_indexed_png(s, file, error)) throw OutputFailed{error};
+                if (!write_png(s, file, error)) throw OutputFailed{error};
             }
         }
 #endif
         if (state.is_open()) {
             line.clear();
             append_state_line(line, poll, running_screen_name());
-            state << line;
+            state.write(line);
         }
     };
     // A playback: the recording's keys and clock readings; its first reading seeds
@@ -162,6 +194,10 @@ ReplayResult run_replay(const ReplayOptions& options) {
         result.end = ReplayEnd::quick_exit;
     } catch (const PassesDone&) {
         result.end = ReplayEnd::passes_done;
+    } catch (const PollLimit&) {
+        result.end = ReplayEnd::poll_limit;
+        result.message = "the run went on past " + std::to_string(options.max_polls) +
+                         " key polls, the limit (--max-polls N changes it); it was stopped";
     } catch (const RandomsRanOut&) {
         result.end = ReplayEnd::randoms_ran_out;
         result.message = "the run needs more random numbers than the file holds (" +
@@ -175,20 +211,11 @@ ReplayResult run_replay(const ReplayOptions& options) {
         result.message = failed.message;
     }
     result.polls = polls_made();
-    if (playback && result.end == ReplayEnd::quick_exit &&
-        playback->polls_played() != options.playback->polls) {
-        result.end = ReplayEnd::failed;
-        result.message = "the playback ended after key poll " +
-                         std::to_string(playback->polls_played()) + ", the recorded run after " +
-                         std::to_string(options.playback->polls) +
-                         ": the recording was made by another version of the game";
-    }
     playback.reset();
     if (state.is_open()) {
-        state.flush();
-        if (!state) {
+        if (const Fault fault = state.finish(); !fault.empty()) {
             result.end = ReplayEnd::failed;
-            result.message = "cannot write " + options.state_file;
+            result.message = "cannot write " + options.state_file + ": " + fault;
         }
     }
     install_random_source(nullptr);

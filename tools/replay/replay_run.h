@@ -14,9 +14,15 @@
 
 namespace trevlo::replay {
 
+// Key polls a run may make before the replay stops it: ten hours at the fastest pace of 60
+// pictures a second, more than any real game; a playback whose recording names more, or a
+// key script that never quits, ends there instead of running for hours.
+constexpr std::int64_t DEFAULT_MAX_POLLS = 2'160'000;
+
 struct ReplayOptions {
     std::vector<ScriptedKey> keys;
     std::optional<std::int64_t> passes;                    // stop after this many polls
+    std::int64_t max_polls = DEFAULT_MAX_POLLS;            // fail after this many polls
     std::optional<std::uint64_t> seed;                     // seed the generator with this
     std::optional<std::vector<float>> randoms;             // or use these numbers in order
     std::string folder;                                    // the run's current folder ("" = stay)
@@ -27,7 +33,14 @@ struct ReplayOptions {
 };
 
 // How a run ended.
-enum class ReplayEnd { quick_exit, passes_done, randoms_ran_out, failed };
+enum class ReplayEnd {
+    quick_exit,
+    passes_done,
+    randoms_ran_out,
+    failed,
+    poll_limit, // the run went past max_polls
+    refused,    // an output would have gone over trevlo3.txt, or is no regular file
+};
 
 struct ReplayResult {
     ReplayEnd end = ReplayEnd::failed;
@@ -36,6 +49,10 @@ struct ReplayResult {
 };
 
 ReplayResult run_replay(const ReplayOptions& options);
+
+// A key script or a numbers file, whole: a regular file of at most 64 MB, read without
+// blocking (a pipe or a device is refused at once); false with the reason.
+bool read_input_file(const std::string& path, std::string& bytes, std::string& error);
 
 // Reads numbers in [0, 1), one a line; false with error on a bad line.
 bool read_random_file(const std::string& path, std::vector<float>& numbers, std::string& error);
