@@ -15,6 +15,7 @@ import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
+import { boxOfPicture, pictureFromShot } from './picture.mjs';
 
 const [siteDir, buildDir] = process.argv.slice(2).map((p) => p && resolve(p));
 if (!siteDir || !buildDir) {
@@ -25,26 +26,39 @@ const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const WHITE = 15;
 const COVERED = 6; // tokens and bonuses drawn after a prompt may cover a few cells
 const TITLE = 'Trevlo 3: Vembrolaxis';
+// A laptop's screen of twice the pixels: the picture at a fractional scale of 2.8 device
+// pixels a game pixel, where every game pixel has a device pixel of its own colour at its
+// centre (below 2, smoothing reaches every device pixel of some game pixels).
+const DESKTOP = { viewport: { width: 1024, height: 768 }, deviceScaleFactor: 2 };
 const work = mkdtempSync(join(tmpdir(), 'trevlo3-web-'));
 const results = [];
+let pictureFactor = 1; // the page's drawing factor at DESKTOP, for the floor
 let failures = 0;
 
 // The floor under the main thread's share: a bare page putting a 640x480 picture on a
 // canvas as the game's page does (an OffscreenCanvas, one timeout to each deadline) at
-// ?rate= pictures a second, one pixel changed a picture and nothing else. The share of
+// ?rate= pictures a second, one pixel changed a picture and nothing else; at ?factor= F
+// above 1, drawn F times the size as the page draws a picture it shows at a fractional
+// scale (the whole picture each time, as the menu's rain changes it all over). The share of
 // the main thread swings with the machine's state by up to two times; the game's share
 // above this floor, measured right after it in the same browser, hardly does.
 const FLOOR_PAGE = `<!doctype html><title>floor</title>
 <canvas id="screen" width="640" height="480"></canvas>
 <script>
-  const rate = Number(new URLSearchParams(location.search).get('rate'));
-  const context = document.getElementById('screen').transferControlToOffscreen()
-    .getContext('2d', { alpha: false });
+  const query = new URLSearchParams(location.search);
+  const rate = Number(query.get('rate')), factor = Number(query.get('factor') || 1);
+  const canvas = document.getElementById('screen').transferControlToOffscreen();
+  canvas.width = 640 * factor;
+  canvas.height = 480 * factor;
+  const context = canvas.getContext('2d', { alpha: false });
+  context.imageSmoothingEnabled = false;
+  const source = factor === 1 ? context : new OffscreenCanvas(640, 480).getContext('2d', { alpha: false });
   const image = new ImageData(640, 480);
   let deadline = performance.now();
   function picture() {
     image.data[0] ^= 255;
-    context.putImageData(image, 0, 0, 0, 0, 640, 480);
+    source.putImageData(image, 0, 0, 0, 0, 640, 480);
+    if (factor !== 1) context.drawImage(source.canvas, 0, 0, 640, 480, 0, 0, 640 * factor, 480 * factor);
     deadline += 1000 / rate;
     setTimeout(picture, Math.max(0, Math.ceil(deadline - performance.now())));
   }
@@ -55,7 +69,8 @@ const FLOOR_PAGE = `<!doctype html><title>floor</title>
 // The static folder on 127.0.0.1, as any web server would serve it; /blank.html is an
 // empty page of the same origin, to look at the storage while no game runs; /floor.html
 // the floor under the page's cost (below).
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
 function serve() {
   const server = createServer((request, response) => {
     const path = new URL(request.url, 'http://x').pathname;
@@ -100,13 +115,20 @@ async function seesText(page, row, column, colour, text, allowed = 0, tries = 40
   }
 }
 
+// The game's picture in a screenshot, 640x480, as a PPM file at PPM.
+async function shootPicture(page, ppm) {
+  const box = await boxOfPicture(page);
+  const png = join(work, 'shot.png');
+  await page.screenshot({ type: 'png', path: png, clip: box.clip });
+  execFileSync('convert', [png, join(work, 'shot-full.ppm')]);
+  writeFileSync(ppm, pictureFromShot(readFileSync(join(work, 'shot-full.ppm')), box));
+}
+
 async function expectText(page, row, column, colour, text, allowed = 0, tries = 40) {
   let out = '';
   for (let i = 0; i < tries; ++i) {
-    const png = join(work, 'shot.png');
     const ppm = join(work, 'shot.ppm');
-    await page.screenshot({ type: 'png', path: png });
-    execFileSync('convert', [png, ppm]);
+    await shootPicture(page, ppm);
     try {
       execFileSync(join(buildDir, 'screen_text_check'),
                    [ppm, String(row), String(column), String(colour), text, String(allowed)]);
@@ -119,6 +141,16 @@ async function expectText(page, row, column, colour, text, allowed = 0, tries = 
   writeFileSync(join(work, 'failed.png'), await page.screenshot({ type: 'png' }));
   throw new Error(`expected "${text}" in colour ${colour} at row ${row}, column ${column}; ` +
                   `not seen in ${tries} screenshots\n${out}`);
+}
+
+// Where the picture lies on the page, in CSS pixels, and whether at a whole factor.
+async function pictureBox(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const r = canvas.getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height,
+             whole: canvas.classList.contains('whole') };
+  });
 }
 
 // A key acts in the pass after it arrives and shows in the pass after that.
@@ -144,13 +176,18 @@ async function storedFile(page) {
   return page.evaluate(() => localStorage.getItem('trevlo3.txt'));
 }
 
+// The page says so and offers a "Play again" button, which has the keyboard's focus.
 async function expectEnded(page) {
   for (let i = 0; i < 30; ++i) {
-    const text = await page.evaluate(() => document.body.innerText);
-    if (text.includes('The game has ended. Reload the page to play again.')) return;
+    const ended = await page.evaluate(() => {
+      const again = document.activeElement;
+      return document.body.innerText.includes('The game has ended.') && again.tagName === 'BUTTON' &&
+        again.textContent === 'Play again';
+    });
+    if (ended) return;
     await sleep(100);
   }
-  throw new Error('the page does not say the game has ended');
+  throw new Error('the page does not say the game has ended with a "Play again" button');
 }
 
 // The main thread's time is the time its tasks took, which grows when other programs
@@ -257,7 +294,7 @@ const DEFAULT_SCORES = Array.from({ length: 16 }, (_, i) => 31 - i);
 // Scenarios
 
 async function firstVisitAndReload(browser, base, pace) {
-  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  const context = await browser.newContext(DESKTOP);
   await context.addInitScript(instrument);
   const page = await context.newPage();
   const errors = [];
@@ -268,6 +305,9 @@ async function firstVisitAndReload(browser, base, pace) {
   await page.goto(base);
   await expectText(page, 9, 29, WHITE, TITLE);
   await expectText(page, 11, 29, WHITE, '-> Play Game  ');
+  pictureFactor = await page.evaluate(() => Module.pictureFactor);
+  check(await page.evaluate(() => getComputedStyle(document.getElementById('arrows')).display) === 'none',
+        'the touch controls show with a mouse for a pointer');
   const first = await page.evaluate(() => window.trevlo3FirstPicture);
   results.push(['first picture after the page load', `${first.toFixed(0)} ms`, 'below 500 ms']);
   check(first < 500, `the first picture came ${first.toFixed(0)} ms after the page load`);
@@ -357,21 +397,20 @@ async function firstVisitAndReload(browser, base, pace) {
     check(saved === expected, 'the stored file is not the saved table and settings');
   results.push(['file in localStorage after Esc Esc', `${saved.length} bytes`, '369 bytes']);
 
-  // Coming back: the options screen shows the change of the first visit.
-  await page.reload();
+  // Coming back ("Play again"): the options screen shows the change of the first visit.
+  await Promise.all([page.waitForEvent('load'), page.click('#play-again')]);
   await expectText(page, 9, 29, WHITE, TITLE);
-  // A bigger window: the picture at twice the size, centred; a click gives it the keys.
-  await page.setViewportSize({ width: 1400, height: 1000 });
-  await page.waitForFunction(() => document.getElementById('screen').clientWidth !== 640, null,
+  // A bigger window: the picture at twice the size (a whole factor fills it well),
+  // centred; a click gives it the keys.
+  await page.setViewportSize({ width: 1920, height: 1080 });
+  await page.waitForFunction(() => document.getElementById('screen').clientWidth === 1280, null,
                              { timeout: 2000 }).catch(() => {});
-  const box = await page.evaluate(() => {
-    const r = document.getElementById('screen').getBoundingClientRect();
-    return [r.left, r.top, r.width, r.height];
-  });
-  check(box.join() === '60,20,1280,960', `the picture lies at ${box.join()} in a page of 1400x1000`);
+  const box = await pictureBox(page);
+  check(box.width === 1280 && box.height === 960 && box.left === 320 && box.whole,
+        `the picture lies at ${JSON.stringify(box)} in a page of 1920x1080`);
   await expectText(page, 9, 29, WHITE, TITLE);
   await page.evaluate(() => document.activeElement.blur());
-  await page.mouse.click(700, 500);
+  await page.mouse.click(960, 500);
   check(await page.evaluate(() => document.activeElement.id) === 'screen', 'a click does not give the canvas the focus');
   await openOptions(page);
   await expectText(page, 11, 29, WHITE, 'Speed: -4000     ');
@@ -383,7 +422,7 @@ async function firstVisitAndReload(browser, base, pace) {
 }
 
 async function closedDuringNameEntry(browser, base) {
-  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  const context = await browser.newContext(DESKTOP);
   await context.addInitScript(instrument);
   // Names not filled to 16 characters, as no save writes them: a saved table differs.
   const low = Array(16).fill('Low\r\n-5\r\n').join('') + '0,-1,-1,2000,-1\r\n';
@@ -422,18 +461,18 @@ async function closedDuringNameEntry(browser, base) {
 
 // The floor page at the menu's and the game's rates, printed beside the game's figures.
 async function floors(browser, base, pace) {
-  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  const context = await browser.newContext(DESKTOP);
   await context.addInitScript(instrument);
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
   for (const [what, rate] of [['menu', pace.menu], ['running game, default speed', pace.game]]) {
-    await page.goto(`${base}floor.html?rate=${rate}`);
+    await page.goto(`${base}floor.html?rate=${rate}&factor=${pictureFactor}`);
     await sleep(1000);
     const floor = await measure(page, cdp, 5);
     const game = results.find(([name]) => name === `${what}: main thread`);
     const above = game ? `; the game ${(parseFloat(game[1]) - floor.cost).toFixed(2)} above it` : '';
-    results.push([`${what}: floor, a bare page putting ${rate.toFixed(1)} pictures a second`,
+    results.push([`${what}: floor, a bare page putting ${rate.toFixed(1)} pictures a second at ${pictureFactor}x`,
                   `${floor.cost.toFixed(2)} % of a core${above}`, '']);
   }
   await context.close();
