@@ -23,11 +23,12 @@ var Module = { canvas: document.getElementById('screen') };
     if (height !== undefined) style.height = height + 'px';
   }
 
-  // The picture's size in device pixels for an area of AREA_WIDTH x AREA_HEIGHT CSS
-  // pixels. A whole factor keeps every game pixel a square of whole device pixels and
-  // is taken where it fills nine tenths of the area or more; else the picture is drawn at the next whole
-  // factor (FACTOR, without smoothing) and scaled down to fit with smoothing, so every
-  // game pixel is the same size and the edges stay sharp.
+  // The picture's scale in device pixels a game pixel for an area of AREA_WIDTH x
+  // AREA_HEIGHT CSS pixels. A whole factor keeps every game pixel a square of whole
+  // device pixels and is taken where it fills nine tenths of the area or more; else the
+  // picture is drawn at the next whole factor (FACTOR, without smoothing) and scaled down
+  // to fit with smoothing (hosts/web/web_host.js), so every game pixel is the same size
+  // and the edges stay sharp.
   function pictureSize(areaWidth, areaHeight, ratio) {
     var fit = Math.min(areaWidth / WIDTH, areaHeight / HEIGHT) * ratio;
     var whole = Math.floor(fit);
@@ -39,8 +40,11 @@ var Module = { canvas: document.getElementById('screen') };
   function placePicture(area, align) {
     var ratio = window.devicePixelRatio || 1;
     var size = pictureSize(area.width, area.height, ratio);
-    var width = Math.floor(WIDTH * size.scale) / ratio;
-    var height = Math.floor(HEIGHT * size.scale) / ratio;
+    // A fractional size on whole CSS pixels too: the browser would stretch a canvas of
+    // 902.5 CSS pixels to 903, repeating a column of device pixels.
+    var round = size.whole ? function (x) { return x; } : Math.floor;
+    var width = round(WIDTH * size.scale / ratio);
+    var height = round(HEIGHT * size.scale / ratio);
     var left = area.left + (area.width - width) / 2;
     var top = align === 'top' ? area.top : area.top + (area.height - height) / 2;
     // On whole CSS pixels: the browser puts a canvas there, not on a device pixel between.
@@ -48,8 +52,10 @@ var Module = { canvas: document.getElementById('screen') };
     top = Math.round(top);
     place(canvas, left, top, width, height);
     canvas.classList.toggle('whole', size.whole);
-    if (Module.setPictureFactor) Module.setPictureFactor(size.whole ? 1 : size.factor);
-    Module.pictureFactor = size.whole ? 1 : size.factor;
+    var factor = size.whole ? 1 : size.factor;
+    var deviceWidth = Math.round(width * ratio), deviceHeight = Math.round(height * ratio);
+    if (Module.setPictureFactor) Module.setPictureFactor(factor, deviceWidth, deviceHeight);
+    Module.pictureFactor = factor;
     return { left: left, top: top, width: width, height: height };
   }
 

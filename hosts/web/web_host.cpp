@@ -118,9 +118,12 @@ void WebHost::touch_held(std::uint32_t buttons) {
     web_wake();
 }
 
-// What the window does with its text input: the PC byte of a character, where there is one.
+// What the window does with its text input: the PC byte of a character, where there is
+// one; the input's Backspace (a control character, which no text holds) as the key.
 void WebHost::character_typed(char32_t code_point) {
-    if (auto byte = cp437_from_unicode(code_point))
+    if (code_point == U'\b')
+        arrive(KeyText::character(ch::BACKSPACE));
+    else if (auto byte = cp437_from_unicode(code_point))
         arrive(KeyText::character(static_cast<char>(*byte)));
     web_wake();
 }

@@ -79,18 +79,30 @@ mergeInto(LibraryManager.library, {
       return mask;
     },
 
-    // The picture's pixels go to a canvas of the game's size; the canvas on the page
-    // holds them at FACTOR times that, each game pixel a square of whole pixels, and the
-    // page scales it to the size it shows (hosts/web/page.js).
-    source: null,
+    // At a whole factor the canvas holds the game's 640x480 pixels and the page shows
+    // each as a square of whole device pixels. At a fractional scale the picture is drawn
+    // FACTOR times its size without smoothing (every game pixel a square of whole pixels)
+    // and that scaled down with smoothing to the canvas, which holds the device pixels
+    // the page shows: every game pixel the same size, its edges sharp.
+    source: null, // the game's pixels, at a fractional scale
+    enlarged: null, // the picture FACTOR times its size
     factor: 1,
-    setPictureFactor: function(factor) {
-      if (!WebPage.context || factor === WebPage.factor) return;
-      WebPage.factor = factor;
+    setPictureFactor: function(factor, width, height) {
+      if (!WebPage.context) return;
       var target = WebPage.context.canvas;
-      target.width = 640 * factor;
-      target.height = 480 * factor;
-      WebPage.context.imageSmoothingEnabled = false;
+      if (factor === 1) width = 640, height = 480;
+      if (factor === WebPage.factor && target.width === width && target.height === height) return;
+      WebPage.factor = factor;
+      target.width = width;
+      target.height = height;
+      if (factor !== 1) {
+        WebPage.source = WebPage.source || new OffscreenCanvas(640, 480).getContext('2d', {alpha: false});
+        var enlarged = new OffscreenCanvas(640 * factor, 480 * factor).getContext('2d', {alpha: false});
+        enlarged.imageSmoothingEnabled = false;
+        WebPage.enlarged = enlarged;
+        WebPage.context.imageSmoothingEnabled = true;
+        WebPage.context.imageSmoothingQuality = 'low'; // bilinear: a game pixel's centre stays its own
+      }
       WebPage.showPart(0, 0, 640, 480); // the image holds the whole picture shown
     },
     showPart: function(left, top, width, height) {
@@ -99,12 +111,11 @@ mergeInto(LibraryManager.library, {
         WebPage.context.putImageData(WebPage.image, 0, 0, left, top, width, height);
         return;
       }
-      if (!WebPage.source) {
-        WebPage.source = new OffscreenCanvas(640, 480).getContext('2d', {alpha: false});
-      }
       WebPage.source.putImageData(WebPage.image, 0, 0, left, top, width, height);
-      WebPage.context.drawImage(WebPage.source.canvas, left, top, width, height,
-                                left * f, top * f, width * f, height * f);
+      WebPage.enlarged.drawImage(WebPage.source.canvas, left, top, width, height,
+                                 left * f, top * f, width * f, height * f);
+      var target = WebPage.context.canvas;
+      WebPage.context.drawImage(WebPage.enlarged.canvas, 0, 0, target.width, target.height);
     },
 
     // How deep in a chain of timeouts the running task is: 0 outside a timeout, 1 in a

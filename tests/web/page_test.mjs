@@ -26,10 +26,9 @@ const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const WHITE = 15;
 const COVERED = 6; // tokens and bonuses drawn after a prompt may cover a few cells
 const TITLE = 'Trevlo 3: Vembrolaxis';
-// A laptop's screen of twice the pixels: the picture at a fractional scale of 2.8 device
-// pixels a game pixel, where every game pixel has a device pixel of its own colour at its
-// centre (below 2, smoothing reaches every device pixel of some game pixels).
-const DESKTOP = { viewport: { width: 1024, height: 768 }, deviceScaleFactor: 2 };
+// A desktop window where the picture fills the page at twice its size, a whole factor;
+// the phone (below) and a laptop's 1280x800 show it at a fractional scale.
+const DESKTOP = { viewport: { width: 1300, height: 1060 } };
 const work = mkdtempSync(join(tmpdir(), 'trevlo3-web-'));
 const results = [];
 let pictureFactor = 1; // the page's drawing factor at DESKTOP, for the floor
@@ -459,6 +458,268 @@ async function closedDuringNameEntry(browser, base) {
   await context.close();
 }
 
+// ---------------------------------------------------------------------------------------
+// A phone (Chromium's emulation of one): touch controls, a tap on the picture, a held key,
+// the name typed through the phone's own keyboard (the page's text input).
+
+const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const TOUCH_KEYS = ['Left', 'Right', 'Up', 'Down', 'Space', 'Enter', 'Esc'];
+
+async function centreOf(page, selector) {
+  return page.evaluate((s) => {
+    const r = document.querySelector(s).getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+  }, selector);
+}
+
+// A finger on SELECTOR for MS milliseconds, through the browser's own touch input.
+async function touch(page, cdp, selector, ms = 80) {
+  const { x, y } = await centreOf(page, selector);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+  await sleep(ms);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await sleep(200);
+}
+const touchKey = (page, cdp, name, ms) => touch(page, cdp, `button[aria-label="${name}"]`, ms);
+
+// The touch controls that are not shown, at least 48 CSS pixels square, inside the
+// page and clear of the picture's status line (its top 16 rows).
+async function missingTouchKeys(page) {
+  return page.evaluate((names) => {
+    const picture = document.getElementById('screen').getBoundingClientRect();
+    const statusBottom = picture.top + picture.height * 16 / 480;
+    return names.filter((name) => {
+      const button = document.querySelector(`button[aria-label="${name}"]`);
+      if (!button || button.offsetParent === null) return true;
+      const r = button.getBoundingClientRect();
+      const overStatus = r.top < statusBottom && r.bottom > picture.top &&
+        r.left < picture.right && r.right > picture.left;
+      return r.width < 48 || r.height < 48 || r.left < 0 || r.top < 0 || r.right > innerWidth ||
+        r.bottom > innerHeight || overStatus;
+    });
+  }, TOUCH_KEYS);
+}
+
+async function phonePlay(browser, base) {
+  const context = await browser.newContext(PHONE);
+  await context.addInitScript(instrument);
+  // Sixteen scores of -5: a game given up at once (0 points) enters the table.
+  const low = Array(16).fill('Low\r\n-5\r\n').join('') + '0,-1,-1,2000,-1\r\n';
+  const setup = await context.newPage();
+  await setup.goto(base + 'blank.html');
+  await setup.evaluate((file) => localStorage.setItem('trevlo3.txt', file), low);
+  const page = await context.newPage();
+  const errors = [];
+  watchErrors(page, errors);
+  const cdp = await context.newCDPSession(page);
+  await page.goto(base);
+  await expectText(page, 11, 29, WHITE, '-> Play Game  ');
+  const missing = await missingTouchKeys(page);
+  check(missing.length === 0, `touch controls not shown as they should be: ${missing.join(' ')}`);
+  const box = await pictureBox(page);
+  results.push(['phone 390x844 upright: the picture', `${(box.width / 390 * 100).toFixed(1)} % of the width`,
+                'at least 95 %']);
+  check(box.width >= 0.95 * 390, `the picture is ${box.width} of 390 CSS pixels wide`);
+
+  await touchKey(page, cdp, 'Enter');
+  await expectText(page, 10, 28, WHITE, '< Press [Space] to Start >', COVERED);
+  await touch(page, cdp, '#screen'); // a tap on the picture is Space
+  await expectText(page, 1, 1, WHITE, 'Progress:0%', COVERED);
+  await touchKey(page, cdp, 'Right', 4000); // held: the ball steers on and on to the right
+  check(!(await seesText(page, 1, 10, WHITE, '0', 0, 10)),
+        'holding the Right control did not move the city (Progress stays 0 %)');
+  await touchKey(page, cdp, 'Esc');
+  if (!(await seesText(page, 10, 35, WHITE, '< Game  Over >', COVERED, 8))) {
+    await expectText(page, 10, 26, WHITE, '< Press [Space]  to Continue >', COVERED);
+    await touchKey(page, cdp, 'Esc');
+  }
+  await expectText(page, 10, 35, WHITE, '< Game  Over >', COVERED);
+  await touchKey(page, cdp, 'Esc');
+  await expectText(page, 9, 29, WHITE, 'Trevlo 3: High Score!');
+  await page.waitForFunction(() => document.activeElement.id === 'text-entry', null, { timeout: 2000 })
+    .catch(() => { throw new Error('the name entry did not bring up the text input'); });
+  await page.keyboard.insertText('Thumb'); // what a phone's keyboard hands the input
+  await expectText(page, 11, 29, WHITE, '-> Thumb ');
+  await page.keyboard.insertText('x');
+  await expectText(page, 11, 29, WHITE, '-> Thumbx ');
+  await page.evaluate(() => { // the keyboard's Backspace: the input loses a character
+    const input = document.getElementById('text-entry');
+    input.value = input.value.slice(0, -1);
+    input.dispatchEvent(new InputEvent('input', { inputType: 'deleteContentBackward' }));
+  });
+  await expectText(page, 11, 29, WHITE, '-> Thumb ');
+  await touchKey(page, cdp, 'Enter');
+  await expectText(page, 11, 29, WHITE, '#1: Thumb');
+  await touchKey(page, cdp, 'Space');
+  await expectText(page, 9, 29, WHITE, TITLE);
+  check(await page.evaluate(() => document.activeElement.id) !== 'text-entry',
+        'the text input kept the keyboard after the name entry');
+  await touchKey(page, cdp, 'Esc');
+  await touchKey(page, cdp, 'Esc');
+  await expectEnded(page);
+  const saved = await storedFile(page);
+  check(saved !== null && /^Thumb {11}\r\n[0-9]+\r\n(Low {13}\r\n-5\r\n){15}0,-1,-1,2000,-1\r\n$/.test(saved),
+        `the stored table does not begin with the name typed: ${JSON.stringify(saved && saved.slice(0, 40))}`);
+  check(errors.length === 0, `the page reported errors:\n  ${errors.join('\n  ')}`);
+  await context.close();
+}
+
+// The same phone on its side, a tablet and laptops: how much of the screen the picture takes.
+async function screenSizes(browser, base) {
+  const cases = [
+    ['phone 844x390 on its side', { ...PHONE, viewport: { width: 844, height: 390 } }, 'height', 0.95],
+    ['laptop 1280x800', { viewport: { width: 1280, height: 800 } }, 'height', 0.85],
+    ['laptop 1366x768', { viewport: { width: 1366, height: 768 } }, 'height', 0.85],
+  ];
+  for (const [what, options, side, least] of cases) {
+    const context = await browser.newContext(options);
+    await context.addInitScript(instrument);
+    const page = await context.newPage();
+    await page.goto(base);
+    await page.waitForFunction(() => window.Module && Module.pictureFactor !== undefined);
+    await sleep(500);
+    const box = await pictureBox(page);
+    const share = box[side] / options.viewport[side];
+    if (!options.hasTouch) { // drawn twice for its scale: the main thread's share, printed
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Performance.enable');
+      const menu = await measure(page, cdp, 3);
+      results.push([`${what}: menu, main thread`, `${menu.cost.toFixed(2)} % of a core, ${menu.rate.toFixed(1)} ` +
+                    `pictures a second, drawn at ${await page.evaluate(() => Module.pictureFactor)}x`, '']);
+    }
+    results.push([`${what}: the picture`, `${(share * 100).toFixed(1)} % of the ${side}` +
+                  `${box.whole ? ', a whole factor' : ', sharp fractional'}`, `at least ${least * 100} %`]);
+    check(share >= least, `${what}: the picture takes ${(share * 100).toFixed(1)} % of the ${side}`);
+    if (options.hasTouch) {
+      const missing = await missingTouchKeys(page);
+      check(missing.length === 0, `${what}: touch controls not shown as they should be: ${missing.join(' ')}`);
+    }
+    await context.close();
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Hidden and shown, blurred and focused: as the window without the keyboard, the game
+// stands still (no picture, no timeout: no poll) and plays on when it is back.
+
+function tellPage([how, away]) {
+  if (how === 'hidden') {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => away });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (away ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  } else {
+    window.dispatchEvent(new Event(away ? 'blur' : 'focus'));
+  }
+}
+
+async function changedPixels(a, b) {
+  let changed = 0;
+  for (let i = 15; i < a.length; i += 3) if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) ++changed;
+  return changed;
+}
+
+async function hiddenAndShown(browser, base) {
+  const context = await browser.newContext(DESKTOP);
+  await context.addInitScript(instrument);
+  const page = await context.newPage();
+  const errors = [];
+  watchErrors(page, errors);
+  await page.goto(base);
+  await expectText(page, 11, 29, WHITE, '-> Play Game  ');
+  await key(page, 'Enter');
+  await expectText(page, 10, 28, WHITE, '< Press [Space] to Start >', COVERED);
+  await key(page, 'Space');
+  await key(page, 'ArrowRight');
+  const counts = () => page.evaluate(() => [window.trevlo3Presents, window.trevlo3WakeUps]);
+  for (const how of ['hidden', 'blurred']) {
+    await page.evaluate(tellPage, [how, true]);
+    await sleep(200); // the next poll freezes it
+    const before = await counts();
+    await shootPicture(page, join(work, 'away-1.ppm'));
+    await sleep(2000);
+    const after = await counts();
+    await shootPicture(page, join(work, 'away-2.ppm'));
+    const changed = await changedPixels(readFileSync(join(work, 'away-1.ppm')), readFileSync(join(work, 'away-2.ppm')));
+    results.push([`${how} for 2 s`, `${changed} pixels changed, ${after[0] - before[0]} pictures, ` +
+                  `${after[1] - before[1]} timeouts`, '0, 0, 0']);
+    check(changed === 0 && after[0] === before[0] && after[1] === before[1],
+          `${how}: the game went on (${changed} pixels, ${after[0] - before[0]} pictures, ${after[1] - before[1]} timeouts)`);
+    await page.evaluate(tellPage, [how, false]);
+    await sleep(1000);
+    const back = await counts();
+    check(back[0] - after[0] > 30, `${how}, then back: only ${back[0] - after[0]} pictures in a second`);
+  }
+  // Closed while hidden: the quick exit still saves.
+  await page.evaluate(tellPage, ['hidden', true]);
+  await sleep(300);
+  const blank = await context.newPage();
+  await blank.goto(base + 'blank.html');
+  await page.close();
+  const saved = await storedFile(blank);
+  check(saved !== null && saved.length === 369, `closed while hidden, the stored file is ${saved && saved.length} bytes`);
+  results.push(['closed while hidden', `${saved.length} bytes stored`, '369 bytes']);
+  check(errors.length === 0, `the page reported errors:\n  ${errors.join('\n  ')}`);
+  await context.close();
+}
+
+// ---------------------------------------------------------------------------------------
+// A gamepad (a stand-in for navigator.getGamepads, with the standard mapping): its
+// buttons and stick walk the menu and play as the keys they stand for.
+
+function standInGamepad() {
+  const pad = { index: 0, id: 'stand-in', connected: true, mapping: 'standard', timestamp: 0,
+                axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+  navigator.getGamepads = () => [pad, null, null, null];
+  window.trevlo3Pad = (button, pressed) => { pad.buttons[button] = { pressed, value: pressed ? 1 : 0 }; };
+  window.trevlo3Stick = (x, y) => { pad.axes[0] = x; pad.axes[1] = y; };
+  window.addEventListener('load', () => window.dispatchEvent(new Event('gamepadconnected')));
+}
+
+async function gamepad(browser, base) {
+  const context = await browser.newContext(DESKTOP);
+  await context.addInitScript(instrument);
+  await context.addInitScript(standInGamepad);
+  const page = await context.newPage();
+  const errors = [];
+  watchErrors(page, errors);
+  await page.goto(base);
+  await expectText(page, 11, 29, WHITE, '-> Play Game  ');
+  const press = async (button) => {
+    await page.evaluate((b) => window.trevlo3Pad(b, true), button);
+    await sleep(150);
+    await page.evaluate((b) => window.trevlo3Pad(b, false), button);
+    await sleep(200);
+  };
+  const stick = async (x, y) => {
+    await page.evaluate(([a, b]) => window.trevlo3Stick(a, b), [x, y]);
+    await sleep(150);
+    await page.evaluate(() => window.trevlo3Stick(0.2, 0.2)); // resting, a little off centre
+    await sleep(200);
+  };
+  const DPAD_UP = 12, DPAD_DOWN = 13, A = 0, B = 1, BACK = 8, START = 9;
+  await press(DPAD_DOWN);
+  await expectText(page, 11, 29, WHITE, '-> High Scores');
+  await stick(0, -0.9); // up
+  await expectText(page, 11, 29, WHITE, '-> Play Game  ');
+  await stick(0, 0.6); // down
+  await expectText(page, 11, 29, WHITE, '-> High Scores');
+  await press(DPAD_UP);
+  await expectText(page, 11, 29, WHITE, '-> Play Game  ');
+  await press(START);
+  await expectText(page, 10, 28, WHITE, '< Press [Space] to Start >', COVERED);
+  await press(A);
+  await expectText(page, 1, 1, WHITE, 'Progress:0%', COVERED);
+  await press(B);
+  if (!(await seesText(page, 10, 35, WHITE, '< Game  Over >', COVERED, 8))) {
+    await expectText(page, 10, 26, WHITE, '< Press [Space]  to Continue >', COVERED);
+    await press(BACK);
+  }
+  await expectText(page, 10, 35, WHITE, '< Game  Over >', COVERED);
+  results.push(['gamepad: d-pad, stick, Start, A, B, Back', 'the keys in order', '']);
+  check(errors.length === 0, `the page reported errors:\n  ${errors.join('\n  ')}`);
+  await context.close();
+}
+
 // The floor page at the menu's and the game's rates, printed beside the game's figures.
 async function floors(browser, base, pace) {
   const context = await browser.newContext(DESKTOP);
@@ -489,7 +750,13 @@ const pace = nativePace();
 for (const [name, scenario] of [
   ['first visit, quit, reload', () => firstVisitAndReload(browser, base, pace)],
   ['page closed during a name entry', () => closedDuringNameEntry(browser, base)],
+  ['phone: touch controls, a tap, a held key, the name through the text input', () => phonePlay(browser, base)],
+  ['the picture on screens of other sizes', () => screenSizes(browser, base)],
+  ['hidden and shown, blurred and focused', () => hiddenAndShown(browser, base)],
+  ['a gamepad', () => gamepad(browser, base)],
 ]) {
+  // TREVLO3_WEB_ONLY=WORD runs the scenarios whose names hold WORD (while working on one).
+  if (process.env.TREVLO3_WEB_ONLY && !name.includes(process.env.TREVLO3_WEB_ONLY)) continue;
   try {
     await scenario();
     console.log(`PASS [${name}]`);
