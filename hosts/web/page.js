@@ -240,4 +240,17 @@ var Module = { canvas: document.getElementById('screen') };
   canvas.addEventListener('click', function () { canvas.focus(); });
   canvas.focus();
 
+  // Kept for a visit without network (hosts/web/service_worker.js). A new build that takes
+  // over in the first seconds of a visit is started at once (the game saves on the way,
+  // as at any reload); later, the next visit starts it.
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    var opened = performance.now();
+    var updating = !!navigator.serviceWorker.controller;
+    navigator.serviceWorker.addEventListener('controllerchange', function () {
+      if (updating && performance.now() - opened < 10000) location.reload();
+      updating = true;
+    });
+    navigator.serviceWorker.register('service_worker.js').catch(function () {});
+  }
+
 })();

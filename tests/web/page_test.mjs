@@ -10,10 +10,11 @@
 // screen_text_check (the screenshot checker of the window tests), trevlo3-pace (the
 // pace on an exact clock) and trevlo3-replay (the file the native game saves).
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
-import { extname, join, resolve } from 'node:path';
+import { dirname, extname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { boxOfPicture, pictureFromShot } from './picture.mjs';
 
@@ -70,7 +71,7 @@ const FLOOR_PAGE = `<!doctype html><title>floor</title>
 // the floor under the page's cost (below).
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
-function serve() {
+function serve(dir = siteDir, port = 0) {
   const server = createServer((request, response) => {
     const path = new URL(request.url, 'http://x').pathname;
     if (path === '/blank.html' || path === '/floor.html') {
@@ -84,14 +85,14 @@ function serve() {
       return;
     }
     try {
-      const body = readFileSync(join(siteDir, file));
+      const body = readFileSync(join(dir, file));
       response.writeHead(200, { 'Content-Type': TYPES[extname(file)] || 'application/octet-stream' });
       response.end(body);
     } catch {
       response.writeHead(404).end();
     }
   });
-  return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
+  return new Promise((done) => server.listen(port, '127.0.0.1', () => done(server)));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -720,6 +721,75 @@ async function gamepad(browser, base) {
   await context.close();
 }
 
+// ---------------------------------------------------------------------------------------
+// Offline: after one visit the service worker has the page; with the server stopped a
+// reload shows the menu and plays; a rebuilt page (another .wasm) is taken on the next
+// visit, and the scores in the browser's storage stay as they were.
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+
+function stop(server) {
+  server.closeAllConnections();
+  return new Promise((done) => server.close(done));
+}
+
+async function offline(browser) {
+  const dir = join(work, 'site-offline');
+  cpSync(siteDir, dir, { recursive: true });
+  let server = await serve(dir);
+  const port = server.address().port;
+  const base = `http://127.0.0.1:${port}/`;
+  const context = await browser.newContext(DESKTOP);
+  await context.addInitScript(instrument);
+  const page = await context.newPage();
+  const errors = [];
+  watchErrors(page, errors);
+  await page.goto(base);
+  await expectText(page, 11, 29, WHITE, '-> Play Game  ');
+  const started = Date.now();
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 5000 })
+    .catch(() => { throw new Error('the service worker did not control the page within 5 s'); });
+  results.push(['service worker controls the page', `${Date.now() - started} ms after the menu showed`, 'within a few seconds']);
+
+  await stop(server);
+  await page.reload();
+  await expectText(page, 11, 29, WHITE, '-> Play Game  ');
+  const first = await page.evaluate(() => window.trevlo3FirstPicture);
+  results.push(['first picture with the server stopped', `${first.toFixed(0)} ms`, 'below 500 ms']);
+  check(first < 500, `with the server stopped, the first picture came ${first.toFixed(0)} ms after the load`);
+  await key(page, 'Enter');
+  await expectText(page, 10, 28, WHITE, '< Press [Space] to Start >', COVERED);
+  await key(page, 'Space');
+  await expectText(page, 1, 1, WHITE, 'Progress:', COVERED);
+
+  // A new build: the same page with another .wasm (a custom section more), its service
+  // worker made as the build makes it.
+  const wasm = join(dir, 'trevlo3.wasm');
+  const name = Buffer.from('trevlo3-test-build');
+  appendFileSync(wasm, Buffer.concat([Buffer.from([0, name.length + 1, name.length]), name]));
+  execFileSync('cmake', [`-DSITE_DIR=${dir}`, `-DTEMPLATE=${join(root, 'hosts/web/service_worker.js')}`,
+    '-P', join(root, 'hosts/web/make_service_worker.cmake')]);
+  const newLength = readFileSync(wasm).length;
+  server = await serve(dir, port);
+  await page.goto(base + 'blank.html'); // the game saves as the page is left
+  const file = await storedFile(page);
+  await page.goto(base); // the next visit: the new build takes over and starts
+  await page.waitForFunction(async (length) => {
+    const kept = await caches.keys();
+    const wasm = await fetch('trevlo3.wasm');
+    return kept.length === 1 && (await wasm.arrayBuffer()).byteLength === length;
+  }, newLength, { timeout: 10000, polling: 200 })
+    .catch(() => { throw new Error('the rebuilt page was not taken on the next visit'); });
+  await expectText(page, 11, 29, WHITE, '-> Play Game  ');
+  const kept = await storedFile(page);
+  check(file !== null && kept === file, 'the update changed the file in the browser\'s storage');
+  results.push(['a rebuilt page', 'taken on the next visit, the stored file as it was', '']);
+  check(errors.length === 0 || errors.every((e) => e.includes('ERR_CONNECTION_REFUSED') || e.includes('Failed to load')),
+        `the page reported errors:\n  ${errors.join('\n  ')}`);
+  await context.close();
+  await stop(server);
+}
+
 // The floor page at the menu's and the game's rates, printed beside the game's figures.
 async function floors(browser, base, pace) {
   const context = await browser.newContext(DESKTOP);
@@ -754,6 +824,7 @@ for (const [name, scenario] of [
   ['the picture on screens of other sizes', () => screenSizes(browser, base)],
   ['hidden and shown, blurred and focused', () => hiddenAndShown(browser, base)],
   ['a gamepad', () => gamepad(browser, base)],
+  ['offline, and a rebuilt page', () => offline(browser)],
 ]) {
   // TREVLO3_WEB_ONLY=WORD runs the scenarios whose names hold WORD (while working on one).
   if (process.env.TREVLO3_WEB_ONLY && !name.includes(process.env.TREVLO3_WEB_ONLY)) continue;
