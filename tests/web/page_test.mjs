@@ -15,7 +15,7 @@ import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { dirname, extname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchChromium, launchFirefox } from './drivers.mjs';
 import { boxOfPicture, pictureFromShot } from './picture.mjs';
 
 const [siteDir, buildDir] = process.argv.slice(2).map((p) => p && resolve(p));
@@ -197,11 +197,10 @@ function costTarget(cost, percent) {
   return `below ${percent} %: ${cost < percent ? 'met' : 'MISSED'}`;
 }
 
-// Pictures put on the canvas since the last call, and the main thread's busy time, over
-// SECONDS: presents a second and the share of one core.
-async function measure(page, cdp, seconds) {
-  const busy = async () =>
-    (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+// Pictures put on the canvas since the last call, and the main thread's busy time (BUSY,
+// the context's clock of it in seconds), over SECONDS: presents a second and the share of
+// one core.
+async function measure(page, busy, seconds) {
   const presents = () => page.evaluate(() => window.trevlo3Presents);
   const wakeUps = () => page.evaluate(() => window.trevlo3WakeUps);
   const [p0, w0, b0, t0] = [await presents(), await wakeUps(), await busy(), performance.now()];
@@ -263,7 +262,7 @@ function instrument() {
 function watchErrors(page, errors) {
   page.on('pageerror', (e) => errors.push(`uncaught: ${e.message}`));
   page.on('console', (m) => {
-    if (m.type() === 'error' || m.type() === 'warning') errors.push(`console ${m.type()}: ${m.text()}`);
+    if (['error', 'warning', 'warn'].includes(m.type())) errors.push(`console ${m.type()}: ${m.text()}`);
   });
 }
 
@@ -299,8 +298,7 @@ async function firstVisitAndReload(browser, base, pace) {
   const page = await context.newPage();
   const errors = [];
   watchErrors(page, errors);
-  const cdp = await context.newCDPSession(page);
-  await cdp.send('Performance.enable');
+  const clock = await context.mainThreadClock(page);
 
   await page.goto(base);
   await expectText(page, 9, 29, WHITE, TITLE);
@@ -314,7 +312,7 @@ async function firstVisitAndReload(browser, base, pace) {
   check(await page.evaluate(() => document.activeElement.id) === 'screen',
         'the canvas does not have the focus');
 
-  const menu = await measure(page, cdp, 5);
+  const menu = await measure(page, clock, 5);
   results.push(['menu: passes a second', menu.rate.toFixed(1), `native ${pace.menu.toFixed(1)} ± 2`]);
   results.push(['menu: main thread', `${menu.cost.toFixed(2)} % of a core`, costTarget(menu.cost, 3)]);
   check(Math.abs(menu.rate - pace.menu) <= 2, `the menu passes ${menu.rate.toFixed(1)} times a second`);
@@ -336,7 +334,7 @@ async function firstVisitAndReload(browser, base, pace) {
   await expectText(page, 10, 28, WHITE, '< Press [Space] to Start >', COVERED);
   await key(page, 'Space');
   await key(page, 'ArrowRight');
-  const game = await measure(page, cdp, 5);
+  const game = await measure(page, clock, 5);
   results.push(['running game, default speed: presents a second', game.rate.toFixed(1), `native ${pace.game.toFixed(1)} ± 2`]);
   results.push(['running game, default speed: main thread', `${game.cost.toFixed(2)} % of a core`,
                 costTarget(game.cost, 5)]);
@@ -344,7 +342,7 @@ async function firstVisitAndReload(browser, base, pace) {
   checkWakeUps('running game, default speed', game);
   // Up: Full Speed, a picture every 1/60 s.
   await key(page, 'ArrowUp');
-  const full = await measure(page, cdp, 5);
+  const full = await measure(page, clock, 5);
   results.push(['running game, Full Speed: presents a second', full.rate.toFixed(1), `60 ± 2, native ${pace.fullspeed.toFixed(1)}`]);
   results.push(['running game, Full Speed: main thread', `${full.cost.toFixed(2)} % of a core`,
                 costTarget(full.cost, 5)]);
@@ -450,7 +448,12 @@ async function closedDuringNameEntry(browser, base) {
   check(await page.evaluate(() => document.activeElement.id) === 'screen', 'the canvas lost the focus');
   await page.close(); // what closing the tab does
 
-  const saved = await storedFile(setup);
+  // Firefox hands a closing page's storage to its other pages a moment later.
+  let saved = await storedFile(setup);
+  for (let i = 0; i < 20 && saved === low; ++i) {
+    await sleep(100);
+    saved = await storedFile(setup);
+  }
   check(saved !== low, 'closing the page saved nothing');
   check(saved === nativelySaved(low) && saved === table('Low', Array(16).fill(-5), '0,-1,-1,2000,-1'),
         'the table stored after closing during the entry is not the one from before it');
@@ -582,9 +585,7 @@ async function screenSizes(browser, base) {
     const box = await pictureBox(page);
     const share = box[side] / options.viewport[side];
     if (!options.hasTouch) { // drawn twice for its scale: the main thread's share, printed
-      const cdp = await context.newCDPSession(page);
-      await cdp.send('Performance.enable');
-      const menu = await measure(page, cdp, 3);
+      const menu = await measure(page, await context.mainThreadClock(page), 3);
       results.push([`${what}: menu, main thread`, `${menu.cost.toFixed(2)} % of a core, ${menu.rate.toFixed(1)} ` +
                     `pictures a second, drawn at ${await page.evaluate(() => Module.pictureFactor)}x`, '']);
     }
@@ -773,13 +774,17 @@ async function offline(browser) {
   server = await serve(dir, port);
   await page.goto(base + 'blank.html'); // the game saves as the page is left
   const file = await storedFile(page);
-  await page.goto(base); // the next visit: the new build takes over and starts
-  await page.waitForFunction(async (length) => {
-    const kept = await caches.keys();
-    const wasm = await fetch('trevlo3.wasm');
-    return kept.length === 1 && (await wasm.arrayBuffer()).byteLength === length;
-  }, newLength, { timeout: 10000, polling: 200 })
-    .catch(() => { throw new Error('the rebuilt page was not taken on the next visit'); });
+  await page.goto(base); // the next visit: the new build takes over and starts it
+  let taken = false;
+  for (let i = 0; i < 50 && !taken; ++i) {
+    await sleep(200);
+    taken = await page.evaluate(async (length) => {
+      const kept = await caches.keys();
+      const wasm = await fetch('trevlo3.wasm');
+      return kept.length === 1 && (await wasm.arrayBuffer()).byteLength === length;
+    }, newLength).catch(() => false); // the page starting anew
+  }
+  check(taken, 'the rebuilt page was not taken on the next visit');
   await expectText(page, 11, 29, WHITE, '-> Play Game  ');
   const kept = await storedFile(page);
   check(file !== null && kept === file, 'the update changed the file in the browser\'s storage');
@@ -795,12 +800,11 @@ async function floors(browser, base, pace) {
   const context = await browser.newContext(DESKTOP);
   await context.addInitScript(instrument);
   const page = await context.newPage();
-  const cdp = await context.newCDPSession(page);
-  await cdp.send('Performance.enable');
+  const clock = await context.mainThreadClock(page);
   for (const [what, rate] of [['menu', pace.menu], ['running game, default speed', pace.game]]) {
     await page.goto(`${base}floor.html?rate=${rate}&factor=${pictureFactor}`);
     await sleep(1000);
-    const floor = await measure(page, cdp, 5);
+    const floor = await measure(page, clock, 5);
     const game = results.find(([name]) => name === `${what}: main thread`);
     const above = game ? `; the game ${(parseFloat(game[1]) - floor.cost).toFixed(2)} above it` : '';
     results.push([`${what}: floor, a bare page putting ${rate.toFixed(1)} pictures a second at ${pictureFactor}x`,
@@ -813,31 +817,36 @@ async function floors(browser, base, pace) {
 
 const server = await serve();
 const base = `http://127.0.0.1:${server.address().port}/`;
-const args = ['--force-color-profile=srgb', '--hide-scrollbars'];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox'); // Chromium's sandbox refuses root
-const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args });
 const pace = nativePace();
-for (const [name, scenario] of [
-  ['first visit, quit, reload', () => firstVisitAndReload(browser, base, pace)],
-  ['page closed during a name entry', () => closedDuringNameEntry(browser, base)],
-  ['phone: touch controls, a tap, a held key, the name through the text input', () => phonePlay(browser, base)],
-  ['the picture on screens of other sizes', () => screenSizes(browser, base)],
-  ['hidden and shown, blurred and focused', () => hiddenAndShown(browser, base)],
-  ['a gamepad', () => gamepad(browser, base)],
-  ['offline, and a rebuilt page', () => offline(browser)],
-]) {
-  // TREVLO3_WEB_ONLY=WORD runs the scenarios whose names hold WORD (while working on one).
-  if (process.env.TREVLO3_WEB_ONLY && !name.includes(process.env.TREVLO3_WEB_ONLY)) continue;
-  try {
-    await scenario();
-    console.log(`PASS [${name}]`);
-  } catch (e) {
-    ++failures;
-    console.log(`FAIL [${name}]: ${e.message}`);
+// Both browsers play the page; the phone's touch and its screen sizes are Chromium's
+// emulation alone.
+for (const launch of [launchChromium, launchFirefox]) {
+  const browser = await launch();
+  const first = results.length;
+  for (const [name, scenario, touch] of [
+    ['first visit, quit, reload', () => firstVisitAndReload(browser, base, pace)],
+    ['page closed during a name entry', () => closedDuringNameEntry(browser, base)],
+    ['phone: touch controls, a tap, a held key, the name through the text input', () => phonePlay(browser, base), true],
+    ['the picture on screens of other sizes', () => screenSizes(browser, base), true],
+    ['hidden and shown, blurred and focused', () => hiddenAndShown(browser, base)],
+    ['a gamepad', () => gamepad(browser, base)],
+    ['offline, and a rebuilt page', () => offline(browser)],
+  ]) {
+    if (touch && !browser.touch) continue;
+    // TREVLO3_WEB_ONLY=WORD runs the scenarios whose names hold WORD (while working on one).
+    if (process.env.TREVLO3_WEB_ONLY && !`${browser.name} ${name}`.includes(process.env.TREVLO3_WEB_ONLY)) continue;
+    try {
+      await scenario();
+      console.log(`PASS [${browser.name}: ${name}]`);
+    } catch (e) {
+      ++failures;
+      console.log(`FAIL [${browser.name}: ${name}]: ${e.message}`);
+    }
   }
+  await floors(browser, base, pace);
+  await browser.close();
+  for (let i = first; i < results.length; ++i) results[i][0] = `${browser.name}: ${results[i][0]}`;
 }
-await floors(browser, base, pace);
-await browser.close();
 server.close();
 for (const [what, value, target] of results) console.log(`  ${what}: ${value}${target ? ` (${target})` : ''}`);
 if (failures === 0) rmSync(work, { recursive: true, force: true });
