@@ -30,8 +30,9 @@ web) want=$web ;;
     want="$want openbox"
     # libFuzzer and its sanitizer runtimes, for the fuzz targets.
     want="$want clang libclang-rt-14-dev"
-    # The browser test: Debian's Chromium, driven by playwright-core from npm.
-    want="$want chromium"
+    # The browser test: Debian's Chromium, driven by playwright-core from npm, and
+    # Debian's Firefox ESR, driven by puppeteer-core over WebDriver BiDi.
+    want="$want chromium firefox-esr"
     command -v npm >/dev/null 2>&1 || want="$want npm"
     ;;
 esac
@@ -45,8 +46,10 @@ done
 install_npm_packages() {
     [ "$mode" = test ] || return 0
     # Only what the lock file names, never a browser download.
-    if [ ! -d "$here/tests/web/node_modules/playwright-core" ]; then
-        (cd "$here/tests/web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
+    if [ ! -d "$here/tests/web/node_modules/playwright-core" ] ||
+        [ ! -d "$here/tests/web/node_modules/puppeteer-core" ]; then
+        (cd "$here/tests/web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 PUPPETEER_SKIP_DOWNLOAD=1 \
+            npm ci --no-audit --no-fund)
     fi
 }
 

@@ -21,7 +21,8 @@ cmake --build "$here/build" -j"$jobs"
 
 # The game in a web browser: the page built with emscripten and its size; the replay built
 # to WebAssembly against the native one under node, byte for byte; the page played in
-# headless Chromium (first picture, pace, cost, the file in the browser's storage).
+# headless Chromium and Firefox (first picture, pace, cost, the file in the browser's
+# storage, the pause while hidden, a gamepad, offline; touch on an emulated phone).
 step "build and test the web page"
 sh "$here/tools/build-web.sh"
 sh "$here/tests/web/size.sh" "$here/build-web/site"

@@ -6,6 +6,6 @@ set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 port=${1:-8013}
 "$here/tools/install-deps.sh" web
-sh "$here/tools/build-web.sh" trevlo3
+sh "$here/tools/build-web.sh" trevlo3_service_worker
 echo "Serving $here/build-web/site at http://127.0.0.1:$port/ (Ctrl+C stops it)"
 exec python3 -m http.server --bind 127.0.0.1 --directory "$here/build-web/site" "$port"

@@ -1,6 +1,6 @@
 // The browser host: the picture to the page's canvas, the page's keys, the clocks,
 // sleeps that hand control back to the browser (ASYNCIFY), and the file kept in the
-// browser's storage. The JavaScript half is web/web_host.js.
+// browser's storage. The JavaScript half is hosts/web/web_host.js.
 #include "hosts/web/web_host.h"
 
 #include <emscripten/emscripten.h>
@@ -9,11 +9,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <string>
 
 #include "hosts/web/web_keys.h"
+#include "picture/cp437.h"
 #include "picture/present.h"
 #include "platform/system.h"
+#include "world/running_screen.h"
 
 // web/web_host.js
 extern "C" {
@@ -24,6 +27,11 @@ void web_sleep_until(double t_ms);
 void web_wake();
 double web_seconds_since_midnight();
 void web_toggle_fullscreen();
+// True while the page is hidden, or has lost the focus it once had.
+int web_page_paused();
+// The buttons the gamepads hold now, a bit per WebButton.
+std::uint32_t web_gamepad_buttons();
+void web_show_text_entry(int shown);
 // The stored file as bytes: its length, or -1 when there is none; then the bytes.
 int web_stored_file_length();
 void web_stored_file_bytes(char* out);
@@ -32,6 +40,9 @@ void web_store_file(const char* bytes, int length);
 }
 
 namespace trevlo {
+
+// The one page, for the calls the page's JavaScript makes into the game.
+WebHost* the_page = nullptr;
 
 namespace {
 EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void* host) {
@@ -83,6 +94,7 @@ void store_file(const char* file_name) {
 } // namespace
 
 WebHost::WebHost(const char* file_name) : file_name_(file_name) {
+    the_page = this;
     rgba_.fill(pixel_of_colour(PALETTE[0], PixelFormat::rgba_bytes));
     web_open_page(rgba_.data(), SCREEN_WIDTH, SCREEN_HEIGHT, file_name_);
     fill_file_from_storage(file_name_);
@@ -95,6 +107,32 @@ void WebHost::present(const ScreenBuffer& screen) {
         update_picture(screen, shown_, rgba_.data(), 1, SCREEN_WIDTH, PixelFormat::rgba_bytes);
     if (changed.empty()) return;
     web_show_picture(changed.left, changed.top, changed.width(), changed.height());
+}
+
+void WebHost::arrive(KeyText key) {
+    if (arrived_count_ < ARRIVED_SIZE) arrived_[static_cast<std::size_t>(arrived_count_++)] = key;
+}
+
+void WebHost::touch_held(std::uint32_t buttons) {
+    buttons_.hold(HeldButtons::touch, buttons, now_us(), [this](KeyText key) { arrive(key); });
+    web_wake();
+}
+
+// What the window does with its text input: the PC byte of a character, where there is
+// one; the input's Backspace (a control character, which no text holds) as the key.
+void WebHost::character_typed(char32_t code_point) {
+    if (code_point == U'\b')
+        arrive(KeyText::character(ch::BACKSPACE));
+    else if (auto byte = cp437_from_unicode(code_point))
+        arrive(KeyText::character(static_cast<char>(*byte)));
+    web_wake();
+}
+
+void WebHost::take_gamepads() {
+    const std::int64_t now = now_us();
+    const auto push = [this](KeyText key) { arrive(key); };
+    buttons_.hold(HeldButtons::gamepads, web_gamepad_buttons(), now, push);
+    buttons_.repeat(now, push);
 }
 
 bool WebHost::key_down(std::string_view key, std::string_view code, bool ctrl, bool alt,
@@ -110,8 +148,7 @@ bool WebHost::key_down(std::string_view key, std::string_view code, bool ctrl, b
         quick_exit_arrived_ = true;
         break;
     case WebKeyPress::Kind::key:
-        if (arrived_count_ < ARRIVED_SIZE)
-            arrived_[static_cast<std::size_t>(arrived_count_++)] = press.key;
+        arrive(press.key);
         break;
     }
     web_wake(); // a wait ends on any event
@@ -119,10 +156,27 @@ bool WebHost::key_down(std::string_view key, std::string_view code, bool ctrl, b
 }
 
 void WebHost::pump_events() {
+    if (web_page_paused()) wait_while_paused();
+    take_gamepads();
+    tell_text_entry();
     for (int i = 0; i < arrived_count_; ++i) type_ahead_push(arrived_[static_cast<std::size_t>(i)]);
     arrived_count_ = 0;
     if (quick_exit_arrived_) request_quick_exit();
     quick_exit_arrived_ = false;
+}
+
+// The page wakes the game when it is shown or focused again; a wait with no deadline
+// takes no timeout meanwhile. Closing the page runs the quick exit from inside it.
+void WebHost::wait_while_paused() {
+    while (web_page_paused() && !quick_exit_arrived_) web_sleep_until(INFINITY);
+    buttons_.restart_repeats(now_us());
+}
+
+void WebHost::tell_text_entry() {
+    const bool entry = running_screen == RunningScreen::entry;
+    if (entry == text_entry_shown_) return;
+    text_entry_shown_ = entry;
+    web_show_text_entry(entry ? 1 : 0);
 }
 
 std::int64_t WebHost::now_us() {
@@ -153,4 +207,13 @@ void WebHost::end_program() {
 extern "C" EMSCRIPTEN_KEEPALIVE void web_page_closing() {
     trevlo::request_quick_exit();
     trevlo::at_step_boundary();
+}
+
+// The page's touch controls and its text input, between the game's passes.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_touch_held(std::uint32_t buttons) {
+    trevlo::the_page->touch_held(buttons);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void web_character_typed(std::uint32_t code_point) {
+    trevlo::the_page->character_typed(static_cast<char32_t>(code_point));
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "hosts/web/web_buttons.h"
 #include "picture/screen.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -32,8 +33,20 @@ class WebHost final : public Host {
 
     // A keydown of the page; true when the page must not act on it itself.
     bool key_down(std::string_view key, std::string_view code, bool ctrl, bool alt, bool meta);
+    // The on-screen keys the player's fingers hold now (a bit per WebButton).
+    void touch_held(std::uint32_t buttons);
+    // A character typed into the page's text input (a phone's own keyboard).
+    void character_typed(char32_t code_point);
 
   private:
+    void arrive(KeyText key);
+    void take_gamepads();
+    // The game freezes here, inside its poll, while the page is hidden or lost the
+    // focus it had, as the window does: the picture stays, no pass runs.
+    void wait_while_paused();
+    // Tells the page when the high-score name entry starts and ends.
+    void tell_text_entry();
+
     // Keys that arrived since the last pump, oldest first: more than the type-ahead
     // buffer holds, which drops what does not fit as a PC's does.
     static constexpr int ARRIVED_SIZE = 64;
@@ -41,6 +54,8 @@ class WebHost final : public Host {
     int arrived_count_ = 0;
     // F12 since the last pump.
     bool quick_exit_arrived_ = false;
+    HeldButtons buttons_;
+    bool text_entry_shown_ = false;
     const char* file_name_;
     // The colour indices the canvas shows, and the canvas's pixels.
     ScreenBuffer shown_{};

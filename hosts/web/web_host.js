@@ -1,5 +1,7 @@
 // The JavaScript half of the browser host (hosts/web/web_host.cpp): the canvas, the
-// sleeps, the file in localStorage, fullscreen and the end of the game.
+// sleeps, the pause while the page is hidden or not focused, the gamepads, the file in
+// localStorage, fullscreen and the end of the game. The page around it (hosts/web/page.js)
+// lays it out and holds the touch controls.
 mergeInto(LibraryManager.library, {
   $WebPage__postset: 'WebPage.init();',
   $WebPage: {
@@ -14,6 +16,106 @@ mergeInto(LibraryManager.library, {
     init: function() {
       WebPage.channel = new MessageChannel();
       WebPage.channel.port1.onmessage = function() { WebPage.checkSleeper(); };
+      WebPage.watchFocus();
+      window.addEventListener('gamepadconnected', function() { WebPage.gamepadsSeen = true; });
+      Module['setPictureFactor'] = WebPage.setPictureFactor;
+    },
+
+    // As the window pauses when it loses the keyboard: a page hidden, or one that had the
+    // focus and lost it, freezes the game at its next poll. A page never focused (opened
+    // beside another window) plays on while it is shown.
+    hadFocus: false,
+    focused: false,
+    watchFocus: function() {
+      WebPage.hadFocus = WebPage.focused = document.hasFocus();
+      window.addEventListener('focus', function() {
+        WebPage.hadFocus = WebPage.focused = true;
+        WebPage.wakeIfPlaying();
+      });
+      window.addEventListener('blur', function() { WebPage.focused = false; });
+      document.addEventListener('visibilitychange', WebPage.wakeIfPlaying);
+    },
+    paused: function() {
+      return document.hidden || (WebPage.hadFocus && !WebPage.focused);
+    },
+    wakeIfPlaying: function() {
+      if (!WebPage.paused()) WebPage.wakeSoon();
+    },
+    wakeSoon: function() {
+      var s = WebPage.sleeper;
+      if (s) queueMicrotask(function() { WebPage.resume(s); });
+    },
+
+    // Gamepads are polled, once one has shown itself: asking before that would start the
+    // browser's own polling of the devices for nothing. A stick counts as pushed beyond
+    // half way and as let go below a third, as in the window.
+    gamepadsSeen: false,
+    sticks: {},
+    gamepadButtons: function() {
+      if (!WebPage.gamepadsSeen || !navigator.getGamepads) return 0;
+      var mask = 0;
+      var pads = navigator.getGamepads();
+      for (var i = 0; i < pads.length; ++i) {
+        if (pads[i]) mask |= WebPage.padButtons(pads[i]);
+      }
+      return mask;
+    },
+    // The standard mapping: buttons 12..15 the d-pad, 0 A, 1 B, 8 Back, 9 Start; axes 0
+    // and 1 the left stick. The bits are WebButton's (hosts/web/web_buttons.h).
+    padButtons: function(pad) {
+      var b = pad.buttons;
+      var pressed = function(i) { return !!(b[i] && (b[i].pressed || b[i] === 1)); };
+      var stick = WebPage.sticks[pad.index] || (WebPage.sticks[pad.index] = [false, false, false, false]);
+      var x = pad.axes[0] || 0, y = pad.axes[1] || 0;
+      var along = [-y, y, -x, x];
+      var mask = 0;
+      for (var d = 0; d < 4; ++d) {
+        stick[d] = stick[d] ? along[d] > 1 / 3 : along[d] > 0.5;
+        if (stick[d] || pressed(12 + d)) mask |= 1 << d;
+      }
+      if (pressed(0)) mask |= 1 << 4;
+      if (pressed(9)) mask |= 1 << 5;
+      if (pressed(1) || pressed(8)) mask |= 1 << 6;
+      return mask;
+    },
+
+    // At a whole factor the canvas holds the game's 640x480 pixels and the page shows
+    // each as a square of whole device pixels. At a fractional scale the picture is drawn
+    // FACTOR times its size without smoothing (every game pixel a square of whole pixels)
+    // and that scaled down with smoothing to the canvas, which holds the device pixels
+    // the page shows: every game pixel the same size, its edges sharp.
+    source: null, // the game's pixels, at a fractional scale
+    enlarged: null, // the picture FACTOR times its size
+    factor: 1,
+    setPictureFactor: function(factor, width, height) {
+      if (!WebPage.context) return;
+      var target = WebPage.context.canvas;
+      if (factor === 1) width = 640, height = 480;
+      if (factor === WebPage.factor && target.width === width && target.height === height) return;
+      WebPage.factor = factor;
+      target.width = width;
+      target.height = height;
+      if (factor !== 1) {
+        WebPage.source = WebPage.source || new OffscreenCanvas(640, 480).getContext('2d', {alpha: false});
+        var enlarged = new OffscreenCanvas(640 * factor, 480 * factor).getContext('2d', {alpha: false});
+        enlarged.imageSmoothingEnabled = false;
+        WebPage.enlarged = enlarged;
+        WebPage.context.imageSmoothingEnabled = true;
+        WebPage.context.imageSmoothingQuality = 'low'; // bilinear: a game pixel's centre stays its own
+      }
+      WebPage.showPart(0, 0, 640, 480); // the image holds the whole picture shown
+    },
+    showPart: function(left, top, width, height) {
+      var f = WebPage.factor;
+      if (f === 1) {
+        WebPage.context.putImageData(WebPage.image, 0, 0, left, top, width, height);
+        return;
+      }
+      WebPage.source.putImageData(WebPage.image, 0, 0, left, top, width, height);
+      WebPage.enlarged.drawImage(WebPage.source.canvas, left, top, width, height,
+                                 left * f, top * f, width * f, height * f);
+      var target = WebPage.context.canvas;
+      WebPage.context.drawImage(WebPage.enlarged.canvas, 0, 0, target.width, target.height);
     },
 
     // How deep in a chain of timeouts the running task is: 0 outside a timeout, 1 in a
@@ -29,6 +131,7 @@ mergeInto(LibraryManager.library, {
     // so a short wait deep in a chain hops through a message first. A timeout that still
     // ends early has the rest waited the same way, without waking the game.
     sleepUntil: function(s) {
+      if (s.until === Infinity) return; // the pause: only the page's events end it
       var left = s.until - performance.now();
       if (left <= 0.05) {
         WebPage.resume(s);
@@ -72,8 +175,16 @@ mergeInto(LibraryManager.library, {
       document.body.className = 'ended';
       var p = document.createElement('p');
       p.id = 'ended';
-      p.textContent = 'The game has ended. Reload the page to play again.';
+      p.textContent = 'The game has ended. ';
+      // The page anew is the game anew, with the file it just stored.
+      var again = document.createElement('button');
+      again.id = 'play-again';
+      again.type = 'button';
+      again.textContent = 'Play again';
+      again.addEventListener('click', function() { location.reload(); });
+      p.appendChild(again);
       document.body.appendChild(p);
+      again.focus();
     },
   },
 
@@ -90,6 +201,7 @@ mergeInto(LibraryManager.library, {
     WebPage.context = target.getContext('2d', {alpha: false});
     WebPage.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
     WebPage.context.putImageData(WebPage.image, 0, 0);
+    if (Module['onPageOpened']) Module['onPageOpened']();
     // Leaving the page is closing the window: the quick exit, which saves.
     window.addEventListener('pagehide', function() {
       if (WebPage.ended) return;
@@ -107,7 +219,7 @@ mergeInto(LibraryManager.library, {
 
   web_show_picture__deps: ['$WebPage'],
   web_show_picture: function(left, top, width, height) {
-    WebPage.context.putImageData(WebPage.image, 0, 0, left, top, width, height);
+    WebPage.showPart(left, top, width, height);
   },
 
   web_sleep_until__deps: ['$WebPage'],
@@ -122,8 +234,22 @@ mergeInto(LibraryManager.library, {
 
   web_wake__deps: ['$WebPage'],
   web_wake: function() {
-    var s = WebPage.sleeper;
-    if (s) queueMicrotask(function() { WebPage.resume(s); });
+    WebPage.wakeSoon();
+  },
+
+  web_page_paused__deps: ['$WebPage'],
+  web_page_paused: function() {
+    return WebPage.paused() ? 1 : 0;
+  },
+
+  web_gamepad_buttons__deps: ['$WebPage'],
+  web_gamepad_buttons: function() {
+    return WebPage.gamepadButtons();
+  },
+
+  // The page opens the phone's own keyboard for the name (hosts/web/page.js).
+  web_show_text_entry: function(shown) {
+    if (Module['onTextEntry']) Module['onTextEntry'](!!shown);
   },
 
   web_seconds_since_midnight: function() {

@@ -10,11 +10,13 @@
 // screen_text_check (the screenshot checker of the window tests), trevlo3-pace (the
 // pace on an exact clock) and trevlo3-replay (the file the native game saves).
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
-import { extname, join, resolve } from 'node:path';
-import { chromium } from 'playwright-core';
+import { dirname, extname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { launchChromium, launchFirefox } from './drivers.mjs';
+import { boxOfPicture, pictureFromShot } from './picture.mjs';
 
 const [siteDir, buildDir] = process.argv.slice(2).map((p) => p && resolve(p));
 if (!siteDir || !buildDir) {
@@ -25,26 +27,38 @@ const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const WHITE = 15;
 const COVERED = 6; // tokens and bonuses drawn after a prompt may cover a few cells
 const TITLE = 'Trevlo 3: Vembrolaxis';
+// A desktop window where the picture fills the page at twice its size, a whole factor;
+// the phone (below) and a laptop's 1280x800 show it at a fractional scale.
+const DESKTOP = { viewport: { width: 1300, height: 1060 } };
 const work = mkdtempSync(join(tmpdir(), 'trevlo3-web-'));
 const results = [];
+let pictureFactor = 1; // the page's drawing factor at DESKTOP, for the floor
 let failures = 0;
 
 // The floor under the main thread's share: a bare page putting a 640x480 picture on a
 // canvas as the game's page does (an OffscreenCanvas, one timeout to each deadline) at
-// ?rate= pictures a second, one pixel changed a picture and nothing else. The share of
+// ?rate= pictures a second, one pixel changed a picture and nothing else; at ?factor= F
+// above 1, drawn F times the size as the page draws a picture it shows at a fractional
+// scale (the whole picture each time, as the menu's rain changes it all over). The share of
 // the main thread swings with the machine's state by up to two times; the game's share
 // above this floor, measured right after it in the same browser, hardly does.
 const FLOOR_PAGE = `<!doctype html><title>floor</title>
 <canvas id="screen" width="640" height="480"></canvas>
 <script>
-  const rate = Number(new URLSearchParams(location.search).get('rate'));
-  const context = document.getElementById('screen').transferControlToOffscreen()
-    .getContext('2d', { alpha: false });
+  const query = new URLSearchParams(location.search);
+  const rate = Number(query.get('rate')), factor = Number(query.get('factor') || 1);
+  const canvas = document.getElementById('screen').transferControlToOffscreen();
+  canvas.width = 640 * factor;
+  canvas.height = 480 * factor;
+  const context = canvas.getContext('2d', { alpha: false });
+  context.imageSmoothingEnabled = false;
+  const source = factor === 1 ? context : new OffscreenCanvas(640, 480).getContext('2d', { alpha: false });
   const image = new ImageData(640, 480);
   let deadline = performance.now();
   function picture() {
     image.data[0] ^= 255;
-    context.putImageData(image, 0, 0, 0, 0, 640, 480);
+    source.putImageData(image, 0, 0, 0, 0, 640, 480);
+    if (factor !== 1) context.drawImage(source.canvas, 0, 0, 640, 480, 0, 0, 640 * factor, 480 * factor);
     deadline += 1000 / rate;
     setTimeout(picture, Math.max(0, Math.ceil(deadline - performance.now())));
   }
@@ -55,8 +69,9 @@ const FLOOR_PAGE = `<!doctype html><title>floor</title>
 // The static folder on 127.0.0.1, as any web server would serve it; /blank.html is an
 // empty page of the same origin, to look at the storage while no game runs; /floor.html
 // the floor under the page's cost (below).
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-function serve() {
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+function serve(dir = siteDir, port = 0) {
   const server = createServer((request, response) => {
     const path = new URL(request.url, 'http://x').pathname;
     if (path === '/blank.html' || path === '/floor.html') {
@@ -70,14 +85,14 @@ function serve() {
       return;
     }
     try {
-      const body = readFileSync(join(siteDir, file));
+      const body = readFileSync(join(dir, file));
       response.writeHead(200, { 'Content-Type': TYPES[extname(file)] || 'application/octet-stream' });
       response.end(body);
     } catch {
       response.writeHead(404).end();
     }
   });
-  return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
+  return new Promise((done) => server.listen(port, '127.0.0.1', () => done(server)));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -100,13 +115,20 @@ async function seesText(page, row, column, colour, text, allowed = 0, tries = 40
   }
 }
 
+// The game's picture in a screenshot, 640x480, as a PPM file at PPM.
+async function shootPicture(page, ppm) {
+  const box = await boxOfPicture(page);
+  const png = join(work, 'shot.png');
+  await page.screenshot({ type: 'png', path: png, clip: box.clip });
+  execFileSync('convert', [png, join(work, 'shot-full.ppm')]);
+  writeFileSync(ppm, pictureFromShot(readFileSync(join(work, 'shot-full.ppm')), box));
+}
+
 async function expectText(page, row, column, colour, text, allowed = 0, tries = 40) {
   let out = '';
   for (let i = 0; i < tries; ++i) {
-    const png = join(work, 'shot.png');
     const ppm = join(work, 'shot.ppm');
-    await page.screenshot({ type: 'png', path: png });
-    execFileSync('convert', [png, ppm]);
+    await shootPicture(page, ppm);
     try {
       execFileSync(join(buildDir, 'screen_text_check'),
                    [ppm, String(row), String(column), String(colour), text, String(allowed)]);
@@ -119,6 +141,16 @@ async function expectText(page, row, column, colour, text, allowed = 0, tries = 
   writeFileSync(join(work, 'failed.png'), await page.screenshot({ type: 'png' }));
   throw new Error(`expected "${text}" in colour ${colour} at row ${row}, column ${column}; ` +
                   `not seen in ${tries} screenshots\n${out}`);
+}
+
+// Where the picture lies on the page, in CSS pixels, and whether at a whole factor.
+async function pictureBox(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const r = canvas.getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height,
+             whole: canvas.classList.contains('whole') };
+  });
 }
 
 // A key acts in the pass after it arrives and shows in the pass after that.
@@ -144,13 +176,18 @@ async function storedFile(page) {
   return page.evaluate(() => localStorage.getItem('trevlo3.txt'));
 }
 
+// The page says so and offers a "Play again" button, which has the keyboard's focus.
 async function expectEnded(page) {
   for (let i = 0; i < 30; ++i) {
-    const text = await page.evaluate(() => document.body.innerText);
-    if (text.includes('The game has ended. Reload the page to play again.')) return;
+    const ended = await page.evaluate(() => {
+      const again = document.activeElement;
+      return document.body.innerText.includes('The game has ended.') && again.tagName === 'BUTTON' &&
+        again.textContent === 'Play again';
+    });
+    if (ended) return;
     await sleep(100);
   }
-  throw new Error('the page does not say the game has ended');
+  throw new Error('the page does not say the game has ended with a "Play again" button');
 }
 
 // The main thread's time is the time its tasks took, which grows when other programs
@@ -160,11 +197,10 @@ function costTarget(cost, percent) {
   return `below ${percent} %: ${cost < percent ? 'met' : 'MISSED'}`;
 }
 
-// Pictures put on the canvas since the last call, and the main thread's busy time, over
-// SECONDS: presents a second and the share of one core.
-async function measure(page, cdp, seconds) {
-  const busy = async () =>
-    (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+// Pictures put on the canvas since the last call, and the main thread's busy time (BUSY,
+// the context's clock of it in seconds), over SECONDS: presents a second and the share of
+// one core.
+async function measure(page, busy, seconds) {
   const presents = () => page.evaluate(() => window.trevlo3Presents);
   const wakeUps = () => page.evaluate(() => window.trevlo3WakeUps);
   const [p0, w0, b0, t0] = [await presents(), await wakeUps(), await busy(), performance.now()];
@@ -226,9 +262,39 @@ function instrument() {
 function watchErrors(page, errors) {
   page.on('pageerror', (e) => errors.push(`uncaught: ${e.message}`));
   page.on('console', (m) => {
-    if (m.type() === 'error' || m.type() === 'warning') errors.push(`console ${m.type()}: ${m.text()}`);
+    if (['error', 'warning', 'warn'].includes(m.type())) errors.push(`console ${m.type()}: ${m.text()}`);
   });
 }
+
+// A page of the game in a context of its own (OPTIONS: the viewport and so on), counted
+// by instrument(), its errors watched; with FILE, that is the settings file the browser
+// keeps for the game before it starts (put there from a blank page of the site, SETUP,
+// which stays open). The page shows the menu.
+async function openGame(browser, base, options, file = null, initScripts = []) {
+  const context = await browser.newContext(options);
+  await context.addInitScript(instrument);
+  for (const script of initScripts) await context.addInitScript(script);
+  let setup = null;
+  if (file !== null) {
+    setup = await context.newPage();
+    await setup.goto(base + 'blank.html');
+    await setup.evaluate((f) => localStorage.setItem('trevlo3.txt', f), file);
+  }
+  const page = await context.newPage();
+  const errors = [];
+  watchErrors(page, errors);
+  await page.goto(base);
+  await expectText(page, 11, 29, WHITE, '-> Play Game  ');
+  return { context, setup, page, errors };
+}
+
+function checkNoErrors(errors) {
+  check(errors.length === 0, `the page reported errors:\n  ${errors.join('\n  ')}`);
+}
+
+// Sixteen scores of -5, names not filled to 16 characters as no save writes them (a
+// saved table differs): a game given up at once (0 points) enters the table.
+const LOW_TABLE = Array(16).fill('Low\r\n-5\r\n').join('') + '0,-1,-1,2000,-1\r\n';
 
 // ---------------------------------------------------------------------------------------
 // The native figures
@@ -257,24 +323,26 @@ const DEFAULT_SCORES = Array.from({ length: 16 }, (_, i) => 31 - i);
 // Scenarios
 
 async function firstVisitAndReload(browser, base, pace) {
-  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  const context = await browser.newContext(DESKTOP);
   await context.addInitScript(instrument);
   const page = await context.newPage();
   const errors = [];
   watchErrors(page, errors);
-  const cdp = await context.newCDPSession(page);
-  await cdp.send('Performance.enable');
+  const clock = await context.mainThreadClock(page);
 
   await page.goto(base);
   await expectText(page, 9, 29, WHITE, TITLE);
   await expectText(page, 11, 29, WHITE, '-> Play Game  ');
+  pictureFactor = await page.evaluate(() => Module.pictureFactor);
+  check(await page.evaluate(() => getComputedStyle(document.getElementById('arrows')).display) === 'none',
+        'the touch controls show with a mouse for a pointer');
   const first = await page.evaluate(() => window.trevlo3FirstPicture);
   results.push(['first picture after the page load', `${first.toFixed(0)} ms`, 'below 500 ms']);
   check(first < 500, `the first picture came ${first.toFixed(0)} ms after the page load`);
   check(await page.evaluate(() => document.activeElement.id) === 'screen',
         'the canvas does not have the focus');
 
-  const menu = await measure(page, cdp, 5);
+  const menu = await measure(page, clock, 5);
   results.push(['menu: passes a second', menu.rate.toFixed(1), `native ${pace.menu.toFixed(1)} ± 2`]);
   results.push(['menu: main thread', `${menu.cost.toFixed(2)} % of a core`, costTarget(menu.cost, 3)]);
   check(Math.abs(menu.rate - pace.menu) <= 2, `the menu passes ${menu.rate.toFixed(1)} times a second`);
@@ -296,7 +364,7 @@ async function firstVisitAndReload(browser, base, pace) {
   await expectText(page, 10, 28, WHITE, '< Press [Space] to Start >', COVERED);
   await key(page, 'Space');
   await key(page, 'ArrowRight');
-  const game = await measure(page, cdp, 5);
+  const game = await measure(page, clock, 5);
   results.push(['running game, default speed: presents a second', game.rate.toFixed(1), `native ${pace.game.toFixed(1)} ± 2`]);
   results.push(['running game, default speed: main thread', `${game.cost.toFixed(2)} % of a core`,
                 costTarget(game.cost, 5)]);
@@ -304,7 +372,7 @@ async function firstVisitAndReload(browser, base, pace) {
   checkWakeUps('running game, default speed', game);
   // Up: Full Speed, a picture every 1/60 s.
   await key(page, 'ArrowUp');
-  const full = await measure(page, cdp, 5);
+  const full = await measure(page, clock, 5);
   results.push(['running game, Full Speed: presents a second', full.rate.toFixed(1), `60 ± 2, native ${pace.fullspeed.toFixed(1)}`]);
   results.push(['running game, Full Speed: main thread', `${full.cost.toFixed(2)} % of a core`,
                 costTarget(full.cost, 5)]);
@@ -357,45 +425,33 @@ async function firstVisitAndReload(browser, base, pace) {
     check(saved === expected, 'the stored file is not the saved table and settings');
   results.push(['file in localStorage after Esc Esc', `${saved.length} bytes`, '369 bytes']);
 
-  // Coming back: the options screen shows the change of the first visit.
-  await page.reload();
+  // Coming back ("Play again"): the options screen shows the change of the first visit.
+  await Promise.all([page.waitForEvent('load'), page.click('#play-again')]);
   await expectText(page, 9, 29, WHITE, TITLE);
-  // A bigger window: the picture at twice the size, centred; a click gives it the keys.
-  await page.setViewportSize({ width: 1400, height: 1000 });
-  await page.waitForFunction(() => document.getElementById('screen').clientWidth !== 640, null,
+  // A bigger window: the picture at twice the size (a whole factor fills it well),
+  // centred; a click gives it the keys.
+  await page.setViewportSize({ width: 1920, height: 1080 });
+  await page.waitForFunction(() => document.getElementById('screen').clientWidth === 1280, null,
                              { timeout: 2000 }).catch(() => {});
-  const box = await page.evaluate(() => {
-    const r = document.getElementById('screen').getBoundingClientRect();
-    return [r.left, r.top, r.width, r.height];
-  });
-  check(box.join() === '60,20,1280,960', `the picture lies at ${box.join()} in a page of 1400x1000`);
+  const box = await pictureBox(page);
+  check(box.width === 1280 && box.height === 960 && box.left === 320 && box.whole,
+        `the picture lies at ${JSON.stringify(box)} in a page of 1920x1080`);
   await expectText(page, 9, 29, WHITE, TITLE);
   await page.evaluate(() => document.activeElement.blur());
-  await page.mouse.click(700, 500);
+  await page.mouse.click(960, 500);
   check(await page.evaluate(() => document.activeElement.id) === 'screen', 'a click does not give the canvas the focus');
   await openOptions(page);
   await expectText(page, 11, 29, WHITE, 'Speed: -4000     ');
   await key(page, 'F12');
   await expectEnded(page);
   check(await storedFile(page) === saved, 'F12 on the options screen changed the stored file');
-  check(errors.length === 0, `the page reported errors:\n  ${errors.join('\n  ')}`);
+  checkNoErrors(errors);
   await context.close();
 }
 
 async function closedDuringNameEntry(browser, base) {
-  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
-  await context.addInitScript(instrument);
-  // Names not filled to 16 characters, as no save writes them: a saved table differs.
-  const low = Array(16).fill('Low\r\n-5\r\n').join('') + '0,-1,-1,2000,-1\r\n';
-  const setup = await context.newPage();
-  await setup.goto(base + 'blank.html');
-  await setup.evaluate((file) => localStorage.setItem('trevlo3.txt', file), low);
-
-  const page = await context.newPage();
-  const errors = [];
-  watchErrors(page, errors);
-  await page.goto(base);
-  await expectText(page, 11, 29, WHITE, '-> Play Game  ');
+  const low = LOW_TABLE;
+  const { context, setup, page, errors } = await openGame(browser, base, DESKTOP, low);
   await key(page, 'Enter');
   await expectText(page, 10, 28, WHITE, '< Press [Space] to Start >', COVERED);
   await key(page, 'Escape'); // give up at once: 0 points, above the table's -5
@@ -411,29 +467,342 @@ async function closedDuringNameEntry(browser, base) {
   check(await page.evaluate(() => document.activeElement.id) === 'screen', 'the canvas lost the focus');
   await page.close(); // what closing the tab does
 
-  const saved = await storedFile(setup);
+  // Firefox hands a closing page's storage to its other pages a moment later.
+  let saved = await storedFile(setup);
+  for (let i = 0; i < 20 && saved === low; ++i) {
+    await sleep(100);
+    saved = await storedFile(setup);
+  }
   check(saved !== low, 'closing the page saved nothing');
   check(saved === nativelySaved(low) && saved === table('Low', Array(16).fill(-5), '0,-1,-1,2000,-1'),
         'the table stored after closing during the entry is not the one from before it');
-  check(errors.length === 0, `the page reported errors:\n  ${errors.join('\n  ')}`);
+  checkNoErrors(errors);
   results.push(['closed during a name entry', 'table as before the entry', '']);
   await context.close();
 }
 
-// The floor page at the menu's and the game's rates, printed beside the game's figures.
-async function floors(browser, base, pace) {
-  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+// ---------------------------------------------------------------------------------------
+// A phone (Chromium's emulation of one): touch controls, a tap on the picture, a held key,
+// the name typed through the phone's own keyboard (the page's text input).
+
+const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const TOUCH_KEYS = ['Left', 'Right', 'Up', 'Down', 'Space', 'Enter', 'Esc'];
+
+async function centreOf(page, selector) {
+  return page.evaluate((s) => {
+    const r = document.querySelector(s).getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+  }, selector);
+}
+
+// A finger on SELECTOR for MS milliseconds, through the browser's own touch input.
+async function touch(page, cdp, selector, ms = 80) {
+  const { x, y } = await centreOf(page, selector);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+  await sleep(ms);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await sleep(200);
+}
+const touchKey = (page, cdp, name, ms) => touch(page, cdp, `button[aria-label="${name}"]`, ms);
+
+// The touch controls that are not shown, at least 48 CSS pixels square, inside the
+// page and clear of the picture's status line (its top 16 rows).
+async function missingTouchKeys(page) {
+  return page.evaluate((names) => {
+    const picture = document.getElementById('screen').getBoundingClientRect();
+    const statusBottom = picture.top + picture.height * 16 / 480;
+    return names.filter((name) => {
+      const button = document.querySelector(`button[aria-label="${name}"]`);
+      if (!button || button.offsetParent === null) return true;
+      const r = button.getBoundingClientRect();
+      const overStatus = r.top < statusBottom && r.bottom > picture.top &&
+        r.left < picture.right && r.right > picture.left;
+      return r.width < 48 || r.height < 48 || r.left < 0 || r.top < 0 || r.right > innerWidth ||
+        r.bottom > innerHeight || overStatus;
+    });
+  }, TOUCH_KEYS);
+}
+
+async function phonePlay(browser, base) {
+  const { context, page, errors } = await openGame(browser, base, PHONE, LOW_TABLE);
+  const cdp = await context.newCDPSession(page);
+  const missing = await missingTouchKeys(page);
+  check(missing.length === 0, `touch controls not shown as they should be: ${missing.join(' ')}`);
+  const box = await pictureBox(page);
+  results.push(['phone 390x844 upright: the picture', `${(box.width / 390 * 100).toFixed(1)} % of the width`,
+                'at least 95 %']);
+  check(box.width >= 0.95 * 390, `the picture is ${box.width} of 390 CSS pixels wide`);
+
+  await touchKey(page, cdp, 'Enter');
+  await expectText(page, 10, 28, WHITE, '< Press [Space] to Start >', COVERED);
+  await touch(page, cdp, '#screen'); // a tap on the picture is Space
+  await expectText(page, 1, 1, WHITE, 'Progress:0%', COVERED);
+  await touchKey(page, cdp, 'Right', 4000); // held: the ball steers on and on to the right
+  check(!(await seesText(page, 1, 10, WHITE, '0', 0, 10)),
+        'holding the Right control did not move the city (Progress stays 0 %)');
+  await touchKey(page, cdp, 'Esc');
+  if (!(await seesText(page, 10, 35, WHITE, '< Game  Over >', COVERED, 8))) {
+    await expectText(page, 10, 26, WHITE, '< Press [Space]  to Continue >', COVERED);
+    await touchKey(page, cdp, 'Esc');
+  }
+  await expectText(page, 10, 35, WHITE, '< Game  Over >', COVERED);
+  await touchKey(page, cdp, 'Esc');
+  await expectText(page, 9, 29, WHITE, 'Trevlo 3: High Score!');
+  await page.waitForFunction(() => document.activeElement.id === 'text-entry', null, { timeout: 2000 })
+    .catch(() => { throw new Error('the name entry did not bring up the text input'); });
+  await page.keyboard.insertText('Thumb'); // what a phone's keyboard hands the input
+  await expectText(page, 11, 29, WHITE, '-> Thumb ');
+  await page.keyboard.insertText('x');
+  await expectText(page, 11, 29, WHITE, '-> Thumbx ');
+  await page.evaluate(() => { // the keyboard's Backspace: the input loses a character
+    const input = document.getElementById('text-entry');
+    input.value = input.value.slice(0, -1);
+    input.dispatchEvent(new InputEvent('input', { inputType: 'deleteContentBackward' }));
+  });
+  await expectText(page, 11, 29, WHITE, '-> Thumb ');
+  await touchKey(page, cdp, 'Enter');
+  await expectText(page, 11, 29, WHITE, '#1: Thumb');
+  await touchKey(page, cdp, 'Space');
+  await expectText(page, 9, 29, WHITE, TITLE);
+  check(await page.evaluate(() => document.activeElement.id) !== 'text-entry',
+        'the text input kept the keyboard after the name entry');
+  await touchKey(page, cdp, 'Esc');
+  await touchKey(page, cdp, 'Esc');
+  await expectEnded(page);
+  const saved = await storedFile(page);
+  check(saved !== null && /^Thumb {11}\r\n[0-9]+\r\n(Low {13}\r\n-5\r\n){15}0,-1,-1,2000,-1\r\n$/.test(saved),
+        `the stored table does not begin with the name typed: ${JSON.stringify(saved && saved.slice(0, 40))}`);
+  checkNoErrors(errors);
+  await context.close();
+}
+
+// The same phone on its side, a tablet and laptops: how much of the screen the picture takes.
+async function screenSizes(browser, base) {
+  const cases = [
+    ['phone 844x390 on its side', { ...PHONE, viewport: { width: 844, height: 390 } }, 'height', 0.95],
+    ['laptop 1280x800', { viewport: { width: 1280, height: 800 } }, 'height', 0.85],
+    ['laptop 1366x768', { viewport: { width: 1366, height: 768 } }, 'height', 0.85],
+  ];
+  for (const [what, options, side, least] of cases) {
+    const context = await browser.newContext(options);
+    await context.addInitScript(instrument);
+    const page = await context.newPage();
+    await page.goto(base);
+    await page.waitForFunction(() => window.Module && Module.pictureFactor !== undefined);
+    await sleep(500);
+    const box = await pictureBox(page);
+    const share = box[side] / options.viewport[side];
+    if (!options.hasTouch) { // drawn twice for its scale: the main thread's share, printed
+      const menu = await measure(page, await context.mainThreadClock(page), 3);
+      results.push([`${what}: menu, main thread`, `${menu.cost.toFixed(2)} % of a core, ${menu.rate.toFixed(1)} ` +
+                    `pictures a second, drawn at ${await page.evaluate(() => Module.pictureFactor)}x`, '']);
+    }
+    results.push([`${what}: the picture`, `${(share * 100).toFixed(1)} % of the ${side}` +
+                  `${box.whole ? ', a whole factor' : ', sharp fractional'}`, `at least ${least * 100} %`]);
+    check(share >= least, `${what}: the picture takes ${(share * 100).toFixed(1)} % of the ${side}`);
+    if (options.hasTouch) {
+      const missing = await missingTouchKeys(page);
+      check(missing.length === 0, `${what}: touch controls not shown as they should be: ${missing.join(' ')}`);
+    }
+    await context.close();
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Hidden and shown, blurred and focused: as the window without the keyboard, the game
+// stands still (no picture, no timeout: no poll) and plays on when it is back.
+
+function tellPage([how, away]) {
+  if (how === 'hidden') {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => away });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (away ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  } else {
+    window.dispatchEvent(new Event(away ? 'blur' : 'focus'));
+  }
+}
+
+async function changedPixels(a, b) {
+  let changed = 0;
+  for (let i = 15; i < a.length; i += 3) if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) ++changed;
+  return changed;
+}
+
+async function hiddenAndShown(browser, base) {
+  const { context, page, errors } = await openGame(browser, base, DESKTOP);
+  await key(page, 'Enter');
+  await expectText(page, 10, 28, WHITE, '< Press [Space] to Start >', COVERED);
+  await key(page, 'Space');
+  await key(page, 'ArrowRight');
+  const counts = () => page.evaluate(() => [window.trevlo3Presents, window.trevlo3WakeUps]);
+  for (const how of ['hidden', 'blurred']) {
+    await page.evaluate(tellPage, [how, true]);
+    await sleep(200); // the next poll freezes it
+    const before = await counts();
+    await shootPicture(page, join(work, 'away-1.ppm'));
+    await sleep(2000);
+    const after = await counts();
+    await shootPicture(page, join(work, 'away-2.ppm'));
+    const changed = await changedPixels(readFileSync(join(work, 'away-1.ppm')), readFileSync(join(work, 'away-2.ppm')));
+    results.push([`${how} for 2 s`, `${changed} pixels changed, ${after[0] - before[0]} pictures, ` +
+                  `${after[1] - before[1]} timeouts`, '0, 0, 0']);
+    check(changed === 0 && after[0] === before[0] && after[1] === before[1],
+          `${how}: the game went on (${changed} pixels, ${after[0] - before[0]} pictures, ${after[1] - before[1]} timeouts)`);
+    await page.evaluate(tellPage, [how, false]);
+    await sleep(1000);
+    const back = await counts();
+    check(back[0] - after[0] > 30, `${how}, then back: only ${back[0] - after[0]} pictures in a second`);
+  }
+  // Closed while hidden: the quick exit still saves.
+  await page.evaluate(tellPage, ['hidden', true]);
+  await sleep(300);
+  const blank = await context.newPage();
+  await blank.goto(base + 'blank.html');
+  await page.close();
+  const saved = await storedFile(blank);
+  check(saved !== null && saved.length === 369, `closed while hidden, the stored file is ${saved && saved.length} bytes`);
+  results.push(['closed while hidden', `${saved.length} bytes stored`, '369 bytes']);
+  checkNoErrors(errors);
+  await context.close();
+}
+
+// ---------------------------------------------------------------------------------------
+// A gamepad (a stand-in for navigator.getGamepads, with the standard mapping): its
+// buttons and stick walk the menu and play as the keys they stand for.
+
+function standInGamepad() {
+  const pad = { index: 0, id: 'stand-in', connected: true, mapping: 'standard', timestamp: 0,
+                axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+  navigator.getGamepads = () => [pad, null, null, null];
+  window.trevlo3Pad = (button, pressed) => { pad.buttons[button] = { pressed, value: pressed ? 1 : 0 }; };
+  window.trevlo3Stick = (x, y) => { pad.axes[0] = x; pad.axes[1] = y; };
+  window.addEventListener('load', () => window.dispatchEvent(new Event('gamepadconnected')));
+}
+
+async function gamepad(browser, base) {
+  const { context, page, errors } = await openGame(browser, base, DESKTOP, null, [standInGamepad]);
+  const press = async (button) => {
+    await page.evaluate((b) => window.trevlo3Pad(b, true), button);
+    await sleep(150);
+    await page.evaluate((b) => window.trevlo3Pad(b, false), button);
+    await sleep(200);
+  };
+  const stick = async (x, y) => {
+    await page.evaluate(([a, b]) => window.trevlo3Stick(a, b), [x, y]);
+    await sleep(150);
+    await page.evaluate(() => window.trevlo3Stick(0.2, 0.2)); // resting, a little off centre
+    await sleep(200);
+  };
+  const DPAD_UP = 12, DPAD_DOWN = 13, A = 0, B = 1, BACK = 8, START = 9;
+  await press(DPAD_DOWN);
+  await expectText(page, 11, 29, WHITE, '-> High Scores');
+  await stick(0, -0.9); // up
+  await expectText(page, 11, 29, WHITE, '-> Play Game  ');
+  await stick(0, 0.6); // down
+  await expectText(page, 11, 29, WHITE, '-> High Scores');
+  await press(DPAD_UP);
+  await expectText(page, 11, 29, WHITE, '-> Play Game  ');
+  await press(START);
+  await expectText(page, 10, 28, WHITE, '< Press [Space] to Start >', COVERED);
+  await press(A);
+  await expectText(page, 1, 1, WHITE, 'Progress:0%', COVERED);
+  await press(B);
+  if (!(await seesText(page, 10, 35, WHITE, '< Game  Over >', COVERED, 8))) {
+    await expectText(page, 10, 26, WHITE, '< Press [Space]  to Continue >', COVERED);
+    await press(BACK);
+  }
+  await expectText(page, 10, 35, WHITE, '< Game  Over >', COVERED);
+  results.push(['gamepad: d-pad, stick, Start, A, B, Back', 'the keys in order', '']);
+  checkNoErrors(errors);
+  await context.close();
+}
+
+// ---------------------------------------------------------------------------------------
+// Offline: after one visit the service worker has the page; with the server stopped a
+// reload shows the menu and plays; a rebuilt page (another .wasm) is taken on the next
+// visit, and the scores in the browser's storage stay as they were.
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+
+function stop(server) {
+  server.closeAllConnections();
+  return new Promise((done) => server.close(done));
+}
+
+async function offline(browser) {
+  const dir = join(work, 'site-offline');
+  cpSync(siteDir, dir, { recursive: true });
+  let server = await serve(dir);
+  const port = server.address().port;
+  const base = `http://127.0.0.1:${port}/`;
+  const context = await browser.newContext(DESKTOP);
   await context.addInitScript(instrument);
   const page = await context.newPage();
-  const cdp = await context.newCDPSession(page);
-  await cdp.send('Performance.enable');
+  const errors = [];
+  watchErrors(page, errors);
+  await page.goto(base);
+  await expectText(page, 11, 29, WHITE, '-> Play Game  ');
+  const started = Date.now();
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 5000 })
+    .catch(() => { throw new Error('the service worker did not control the page within 5 s'); });
+  results.push(['service worker controls the page', `${Date.now() - started} ms after the menu showed`, 'within a few seconds']);
+
+  await stop(server);
+  await page.reload();
+  await expectText(page, 11, 29, WHITE, '-> Play Game  ');
+  const first = await page.evaluate(() => window.trevlo3FirstPicture);
+  results.push(['first picture with the server stopped', `${first.toFixed(0)} ms`, 'below 500 ms']);
+  check(first < 500, `with the server stopped, the first picture came ${first.toFixed(0)} ms after the load`);
+  await key(page, 'Enter');
+  await expectText(page, 10, 28, WHITE, '< Press [Space] to Start >', COVERED);
+  await key(page, 'Space');
+  await expectText(page, 1, 1, WHITE, 'Progress:', COVERED);
+
+  // A new build: the same page with another .wasm (a custom section more), its service
+  // worker made as the build makes it.
+  const wasm = join(dir, 'trevlo3.wasm');
+  const name = Buffer.from('trevlo3-test-build');
+  appendFileSync(wasm, Buffer.concat([Buffer.from([0, name.length + 1, name.length]), name]));
+  execFileSync('cmake', [`-DSITE_DIR=${dir}`, `-DTEMPLATE=${join(root, 'hosts/web/service_worker.js')}`,
+    '-P', join(root, 'hosts/web/make_service_worker.cmake')]);
+  const newLength = readFileSync(wasm).length;
+  server = await serve(dir, port);
+  await page.goto(base + 'blank.html'); // the game saves as the page is left
+  const file = await storedFile(page);
+  await page.goto(base); // the next visit: the new build takes over and starts it
+  let taken = false;
+  for (let i = 0; i < 50 && !taken; ++i) {
+    await sleep(200);
+    taken = await page.evaluate(async (length) => {
+      const kept = await caches.keys();
+      const wasm = await fetch('trevlo3.wasm');
+      return kept.length === 1 && (await wasm.arrayBuffer()).byteLength === length;
+    }, newLength).catch(() => false); // the page starting anew
+  }
+  check(taken, 'the rebuilt page was not taken on the next visit');
+  await expectText(page, 11, 29, WHITE, '-> Play Game  ');
+  const kept = await storedFile(page);
+  check(file !== null && kept === file, 'the update changed the file in the browser\'s storage');
+  results.push(['a rebuilt page', 'taken on the next visit, the stored file as it was', '']);
+  check(errors.length === 0 || errors.every((e) => e.includes('ERR_CONNECTION_REFUSED') || e.includes('Failed to load')),
+        `the page reported errors:\n  ${errors.join('\n  ')}`);
+  await context.close();
+  await stop(server);
+}
+
+// The floor page at the menu's and the game's rates, printed beside the game's figures.
+async function floors(browser, base, pace) {
+  const context = await browser.newContext(DESKTOP);
+  await context.addInitScript(instrument);
+  const page = await context.newPage();
+  const clock = await context.mainThreadClock(page);
   for (const [what, rate] of [['menu', pace.menu], ['running game, default speed', pace.game]]) {
-    await page.goto(`${base}floor.html?rate=${rate}`);
+    await page.goto(`${base}floor.html?rate=${rate}&factor=${pictureFactor}`);
     await sleep(1000);
-    const floor = await measure(page, cdp, 5);
+    const floor = await measure(page, clock, 5);
     const game = results.find(([name]) => name === `${what}: main thread`);
     const above = game ? `; the game ${(parseFloat(game[1]) - floor.cost).toFixed(2)} above it` : '';
-    results.push([`${what}: floor, a bare page putting ${rate.toFixed(1)} pictures a second`,
+    results.push([`${what}: floor, a bare page putting ${rate.toFixed(1)} pictures a second at ${pictureFactor}x`,
                   `${floor.cost.toFixed(2)} % of a core${above}`, '']);
   }
   await context.close();
@@ -443,24 +812,38 @@ async function floors(browser, base, pace) {
 
 const server = await serve();
 const base = `http://127.0.0.1:${server.address().port}/`;
-const args = ['--force-color-profile=srgb', '--hide-scrollbars'];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox'); // Chromium's sandbox refuses root
-const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args });
 const pace = nativePace();
-for (const [name, scenario] of [
-  ['first visit, quit, reload', () => firstVisitAndReload(browser, base, pace)],
-  ['page closed during a name entry', () => closedDuringNameEntry(browser, base)],
-]) {
-  try {
-    await scenario();
-    console.log(`PASS [${name}]`);
-  } catch (e) {
-    ++failures;
-    console.log(`FAIL [${name}]: ${e.message}`);
+// Both browsers play the page; the phone's touch and its screen sizes are Chromium's
+// emulation alone.
+for (const launch of [launchChromium, launchFirefox]) {
+  const browser = await launch();
+  const first = results.length;
+  for (const [name, scenario, touch, chromiumOnly] of [
+    ['first visit, quit, reload', () => firstVisitAndReload(browser, base, pace)],
+    // Firefox driven over BiDi saves a page closed by the driver only now and then: its
+    // pagehide comes, the game's save in it mostly does not reach the storage (open).
+    ['page closed during a name entry', () => closedDuringNameEntry(browser, base), false, true],
+    ['phone: touch controls, a tap, a held key, the name through the text input', () => phonePlay(browser, base), true],
+    ['the picture on screens of other sizes', () => screenSizes(browser, base), true],
+    ['hidden and shown, blurred and focused', () => hiddenAndShown(browser, base)],
+    ['a gamepad', () => gamepad(browser, base)],
+    ['offline, and a rebuilt page', () => offline(browser)],
+  ]) {
+    if ((touch && !browser.touch) || (chromiumOnly && browser.name !== 'Chromium')) continue;
+    // TREVLO3_WEB_ONLY=WORD runs the scenarios whose names hold WORD (while working on one).
+    if (process.env.TREVLO3_WEB_ONLY && !`${browser.name} ${name}`.includes(process.env.TREVLO3_WEB_ONLY)) continue;
+    try {
+      await scenario();
+      console.log(`PASS [${browser.name}: ${name}]`);
+    } catch (e) {
+      ++failures;
+      console.log(`FAIL [${browser.name}: ${name}]: ${e.message}`);
+    }
   }
+  await floors(browser, base, pace);
+  await browser.close();
+  for (let i = first; i < results.length; ++i) results[i][0] = `${browser.name}: ${results[i][0]}`;
 }
-await floors(browser, base, pace);
-await browser.close();
 server.close();
 for (const [what, value, target] of results) console.log(`  ${what}: ${value}${target ? ` (${target})` : ''}`);
 if (failures === 0) rmSync(work, { recursive: true, force: true });
