@@ -97,6 +97,9 @@ class SdlHost final : public Host {
     WindowChoice starting_window();
     void remember_window();
     void close();
+    // The program's end once everything the player owns is written: buffered output
+    // flushed, nothing torn down.
+    [[noreturn]] void leave_at_once(int status);
     void handle(const SDL_Event& event);
     void handle_window_event(const SDL_WindowEvent& event);
     void handle_key_down(const SDL_KeyboardEvent& key);
