@@ -266,6 +266,7 @@ std::int64_t SdlHost::now_us() {
 // One wait that any event ends: the caller has just taken every event, so whatever
 // comes next arrives on the X connection, or on the pipe of the signal handler.
 void SdlHost::wait_until_us(std::int64_t t) {
+    show_picture_before_first_sleep();
     const std::int64_t left = t - now_us();
     if (left <= 0) return;
     if (x_connection_ >= 0) {

@@ -124,6 +124,8 @@ class SdlHost final : public Host {
     bool open_presenter();
     bool open_renderer();
     void show_last_picture();
+    void show_picture_before_first_sleep();
+    void show(const ScreenBuffer& screen);
     void present_through_renderer(const ScreenBuffer& screen);
     void render_picture();
     void present_on_window_surface(const ScreenBuffer& screen);
@@ -174,6 +176,8 @@ class SdlHost final : public Host {
     bool drop_text_of_ctrl_letter_ = false;
     // The window's size before fullscreen, to come back to.
     int windowed_width_ = SCREEN_WIDTH, windowed_height_ = SCREEN_HEIGHT;
+    // Set by the first picture shown, early or presented.
+    bool shown_anything_ = false;
     // The colour indices of the picture the window shows: a present converts only
     // what differs from them, and a new surface is drawn from them.
     ScreenBuffer shown_{};

@@ -28,13 +28,28 @@ std::uint32_t* picture_origin(const SDL_Surface& surface, const PicturePlace& pl
 // Only what changed since the last picture is converted and sent: most of a frame
 // stays as it was. A picture with no change sends nothing.
 void SdlHost::present(const ScreenBuffer& screen) {
+    show(screen);
+    log_pace("present");
+}
+
+// The program's first sleep is the first pause of the title, which is drawn by then: it is
+// shown at once, not a pause later at the first poll. This is no present of the pace (the
+// first poll presents as ever, finding nothing new), so the game's clock and what a
+// recording traces stay as they were; the pace log calls it "first".
+void SdlHost::show_picture_before_first_sleep() {
+    if (shown_anything_) return;
+    show(trevlo::screen());
+    log_pace("first");
+}
+
+void SdlHost::show(const ScreenBuffer& screen) {
+    shown_anything_ = true;
     // Waiting for the X server's answer, Xlib may take events in with it.
     all_events_taken_ = false;
     if (renderer_)
         present_through_renderer(screen);
     else
         present_on_window_surface(screen);
-    log_pace("present");
 }
 
 void SdlHost::show_last_picture() {
