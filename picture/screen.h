@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE__) && defined(__x86_64__)
 #include <xmmintrin.h>
@@ -34,6 +35,30 @@ struct ScreenBuffer {
 
 // The one screen everything draws on.
 ScreenBuffer& screen();
+
+// A set of the screen's rows, a bit for each: the rows drawing touched, which are all
+// presenting needs to look at (a frame of the game draws into a part of them; the
+// menu's rain, behind text that stands still, into scattered rows).
+struct RowSet {
+    // One word more than the rows need: marking a span stores into the word after its
+    // first row's.
+    static constexpr int WORDS = SCREEN_HEIGHT / 64 + 2;
+    std::array<std::uint64_t, WORDS> words{};
+
+    static RowSet every_row();
+    bool has(int y) const {
+        return ((words[static_cast<std::size_t>(y >> 6)] >> (y & 63)) & 1u) != 0;
+    }
+    bool empty() const;
+    bool operator==(const RowSet&) const = default;
+};
+
+// The rows of the screen drawn into since they were last taken; they are forgotten.
+// Every row for any other buffer: nothing records what is drawn there.
+RowSet take_drawn_rows(const ScreenBuffer& buffer);
+// Anything that writes the screen's pixels itself, not through the drawing here or
+// the printing, says which rows it wrote.
+void mark_drawn_rows(int top, int bottom);
 
 // A point as the drawing operations take it. Coordinates may be fractional; they
 // are rounded to the nearest whole pixel, halves to even. A relative first point
@@ -100,6 +125,45 @@ namespace raster {
 
 extern ScreenBuffer buffer;
 extern Cursor cursor;
+extern RowSet drawn_rows;
+
+// The most rows one mark_rows() takes.
+constexpr std::uint64_t MARKED_AT_ONCE = 57;
+
+// Rows top .. top + count - 1 drawn into, for 1 <= count <= MARKED_AT_ONCE rows on the
+// screen. Their bits, 8 to a byte in the order of the rows, are read and written as one
+// unaligned word from the byte that holds top's: a single load and store, which costs
+// no more than a pixel of the shape.
+[[gnu::always_inline]] inline void mark_rows(std::uint64_t top, std::uint64_t count) {
+    const std::uint64_t span = ~std::uint64_t{0} >> (64 - count);
+    if constexpr (std::endian::native == std::endian::little) {
+        unsigned char* const at =
+            reinterpret_cast<unsigned char*>(drawn_rows.words.data()) + top / 8;
+        std::uint64_t bits;
+        std::memcpy(&bits, at, sizeof bits);
+        bits |= span << (top % 8);
+        std::memcpy(at, &bits, sizeof bits);
+    } else {
+        const std::uint64_t shift = top % 64;
+        std::uint64_t* const word = &drawn_rows.words[top / 64];
+        word[0] |= span << shift;
+        word[1] |= (span >> 1) >> (63 - shift); // span >> (64 - shift), 0 when shift is 0
+    }
+}
+
+[[gnu::always_inline]] inline void mark_row(std::uint64_t y) {
+    drawn_rows.words[y / 64] |= std::uint64_t{1} << (y % 64);
+}
+
+// The same for up to 3 MARKED_AT_ONCE rows: an outline's 2 r + 1 for radii up to 63.
+[[gnu::always_inline]] inline void mark_rows_up_to_171(std::uint64_t top, std::uint64_t count) {
+    while (count > MARKED_AT_ONCE) [[unlikely]] {
+            mark_rows(top, MARKED_AT_ONCE);
+            top += MARKED_AT_ONCE;
+            count -= MARKED_AT_ONCE;
+        }
+    mark_rows(top, count);
+}
 
 // A coordinate below 2^22 in size: all the game draws. Larger ones, infinities and
 // NaN take the long way.
@@ -241,6 +305,9 @@ struct RememberedArc {
     std::uint64_t radii;  // rx * STENCIL_RADII + ry + 1; 0 for an empty slot
     std::uint64_t angles; // the start's bits and the stop's, as given
     std::int64_t fours;
+    // The rows its pixels lie in: from top (an offset from the centre's row) on.
+    std::int64_t top;
+    std::uint64_t rows;
     // In fours, as store_fours takes them.
     std::array<std::int32_t, STENCIL_PIXELS + 4> offset;
 };
@@ -288,6 +355,7 @@ inline void draw_pixel(Point p, int colour) {
     if (!on_screen(x, y)) [[unlikely]]
         return draw_pixel_elsewhere(p, colour);
     buffer.pixels[y * SCREEN_WIDTH + x] = static_cast<std::uint8_t>(colour & 15);
+    mark_row(y);
     move_cursor_to(x, y);
 }
 
@@ -307,6 +375,8 @@ template <class Elsewhere>
     if (!short_on_screen) [[unlikely]]
         return elsewhere();
     store_short_line(x, y, dx, dy, static_cast<std::uint8_t>(colour & 15));
+    const std::uint64_t top = y < to_y ? y : to_y, bottom = y < to_y ? to_y : y;
+    mark_rows(top, bottom - top + 1);
     move_cursor_to(to_x, to_y);
 }
 
@@ -349,6 +419,7 @@ inline void draw_circle(Point centre, float radius, int colour) {
     const Stencil& s = stencils[slot - 1];
     store_fours(&buffer.pixels[y * SCREEN_WIDTH + x], s.each.data(),
                 static_cast<std::size_t>(s.each_fours), static_cast<std::uint8_t>(colour & 15));
+    mark_rows_up_to_171(y - r, 2 * r + 1);
     move_cursor_to(x, y);
 }
 
@@ -367,6 +438,7 @@ inline void draw_arc(Point centre, float radius, int colour, float start, float 
         return draw_arc_elsewhere(centre, radius, colour, start, stop, aspect);
     store_fours(&buffer.pixels[y * SCREEN_WIDTH + x], a.offset.data(),
                 static_cast<std::size_t>(a.fours), static_cast<std::uint8_t>(colour & 15));
+    mark_rows_up_to_171(y + static_cast<std::uint64_t>(a.top), a.rows);
     move_cursor_to(x, y);
 }
 

@@ -29,6 +29,7 @@ void draw_cell(int r, int c, std::uint8_t b) {
         std::uint8_t* line = &px[static_cast<std::size_t>((y0 + y) * SCREEN_WIDTH + x0)];
         for (int x = 0; x < CELL_WIDTH; ++x) line[x] = (bits & (0x80 >> x)) ? ink : 0;
     }
+    mark_drawn_rows(y0, y0 + CELL_HEIGHT - 1);
 }
 
 void new_line() {
@@ -118,6 +119,7 @@ void reset_text() {
 
 void clear_screen() {
     screen().pixels.fill(0);
+    mark_drawn_rows(0, SCREEN_HEIGHT - 1);
     locate(1, 1);
 }
 
