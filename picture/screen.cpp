@@ -22,7 +22,7 @@ std::array<raster::Stencil, raster::STENCIL_SLOTS> raster::stencils;
 std::array<std::uint8_t, raster::STENCIL_RADII * raster::STENCIL_RADII> raster::stencil_slot;
 std::array<raster::RememberedArc, raster::ARC_SLOTS> raster::arcs;
 Cursor raster::cursor{SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2};
-RowSet raster::drawn_rows;
+std::array<std::uint8_t, SCREEN_HEIGHT> raster::drawn_row_flags;
 
 const std::array<Rgb, 16> PALETTE = {{
     {0, 0, 0},       // 0 black
@@ -119,9 +119,6 @@ TREVLO_INLINE std::uint8_t* pixel_at(Coord x, Coord y) {
 
 // Rows top .. bottom of the screen drawn into, any number of them.
 void mark_rows_between(Coord top, Coord bottom) {
-    constexpr auto most = static_cast<Coord>(raster::MARKED_AT_ONCE);
-    for (; bottom - top >= most; top += most)
-        raster::mark_rows(static_cast<std::uint64_t>(top), raster::MARKED_AT_ONCE);
     raster::mark_rows(static_cast<std::uint64_t>(top),
                       static_cast<std::uint64_t>(bottom - top + 1));
 }
@@ -702,7 +699,11 @@ bool RowSet::empty() const {
 
 RowSet take_drawn_rows(const ScreenBuffer& buffer) {
     if (&buffer != &the_screen) return RowSet::every_row();
-    return std::exchange(raster::drawn_rows, RowSet{});
+    RowSet drawn;
+    for (std::size_t y = 0; y < SCREEN_HEIGHT; ++y)
+        drawn.words[y / 64] |= std::uint64_t{raster::drawn_row_flags[y]} << (y % 64);
+    raster::drawn_row_flags.fill(0);
+    return drawn;
 }
 
 void mark_drawn_rows(int top, int bottom) {

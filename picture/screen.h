@@ -40,9 +40,7 @@ ScreenBuffer& screen();
 // presenting needs to look at (a frame of the game draws into a part of them; the
 // menu's rain, behind text that stands still, into scattered rows).
 struct RowSet {
-    // One word more than the rows need: marking a span stores into the word after its
-    // first row's.
-    static constexpr int WORDS = SCREEN_HEIGHT / 64 + 2;
+    static constexpr int WORDS = (SCREEN_HEIGHT + 63) / 64;
     std::array<std::uint64_t, WORDS> words{};
 
     static RowSet every_row();
@@ -125,44 +123,44 @@ namespace raster {
 
 extern ScreenBuffer buffer;
 extern Cursor cursor;
-extern RowSet drawn_rows;
+// The rows drawn into since take_drawn_rows(), a byte for each (1: drawn). Bytes, not
+// bits: a span of rows is marked by storing alone.
+constexpr std::size_t MARK_WIDTH = 16;
+extern std::array<std::uint8_t, SCREEN_HEIGHT> drawn_row_flags;
 
-// The most rows one mark_rows() takes.
-constexpr std::uint64_t MARKED_AT_ONCE = 57;
-
-// Rows top .. top + count - 1 drawn into, for 1 <= count <= MARKED_AT_ONCE rows on the
-// screen. Their bits, 8 to a byte in the order of the rows, are read and written as one
-// unaligned word from the byte that holds top's: a single load and store, which costs
-// no more than a pixel of the shape.
-[[gnu::always_inline]] inline void mark_rows(std::uint64_t top, std::uint64_t count) {
-    const std::uint64_t span = ~std::uint64_t{0} >> (64 - count);
-    if constexpr (std::endian::native == std::endian::little) {
-        unsigned char* const at =
-            reinterpret_cast<unsigned char*>(drawn_rows.words.data()) + top / 8;
-        std::uint64_t bits;
-        std::memcpy(&bits, at, sizeof bits);
-        bits |= span << (top % 8);
-        std::memcpy(at, &bits, sizeof bits);
+// Rows top .. top + count - 1 (1 <= count <= 16) on the screen: two stores of flags
+// from either end, as wide as fits in the span, overlapping in the middle. Reading the
+// flags first would wait for the stores of shapes just drawn nearby.
+[[gnu::always_inline]] inline void mark_few_rows(std::uint64_t top, std::uint64_t count) {
+    std::uint8_t* const first = &drawn_row_flags[top];
+    std::uint8_t* const last = first + count;
+    constexpr std::uint64_t ONES = 0x0101010101010101ull;
+    if (count >= 8) {
+        std::memcpy(first, &ONES, 8);
+        std::memcpy(last - 8, &ONES, 8);
+    } else if (count >= 4) {
+        std::memcpy(first, &ONES, 4);
+        std::memcpy(last - 4, &ONES, 4);
     } else {
-        const std::uint64_t shift = top % 64;
-        std::uint64_t* const word = &drawn_rows.words[top / 64];
-        word[0] |= span << shift;
-        word[1] |= (span >> 1) >> (63 - shift); // span >> (64 - shift), 0 when shift is 0
+        first[0] = 1;
+        last[-1] = 1;
+        first[count / 2] = 1;
     }
 }
 
-[[gnu::always_inline]] inline void mark_row(std::uint64_t y) {
-    drawn_rows.words[y / 64] |= std::uint64_t{1} << (y % 64);
+// Any number of rows, at least 1: more than 16 are stored 16 at a time, the last 16
+// ending at the last row.
+[[gnu::always_inline]] inline void mark_rows(std::uint64_t top, std::uint64_t count) {
+    if (count <= MARK_WIDTH) [[likely]]
+        return mark_few_rows(top, count);
+    constexpr std::uint64_t ONES[2] = {0x0101010101010101ull, 0x0101010101010101ull};
+    for (std::uint64_t done = 0; done + MARK_WIDTH < count; done += MARK_WIDTH)
+        std::memcpy(&drawn_row_flags[top + done], ONES, MARK_WIDTH);
+    std::memcpy(&drawn_row_flags[top + count - MARK_WIDTH], ONES, MARK_WIDTH);
 }
 
-// The same for up to 3 MARKED_AT_ONCE rows: an outline's 2 r + 1 for radii up to 63.
-[[gnu::always_inline]] inline void mark_rows_up_to_171(std::uint64_t top, std::uint64_t count) {
-    while (count > MARKED_AT_ONCE) [[unlikely]] {
-            mark_rows(top, MARKED_AT_ONCE);
-            top += MARKED_AT_ONCE;
-            count -= MARKED_AT_ONCE;
-        }
-    mark_rows(top, count);
+[[gnu::always_inline]] inline void mark_row(std::uint64_t y) {
+    drawn_row_flags[y] = 1;
 }
 
 // A coordinate below 2^22 in size: all the game draws. Larger ones, infinities and
@@ -272,6 +270,9 @@ template <class Offset>
     default: p[o[0]] = ink;
     }
     // clang-format on
+    // dy is a negative offset made unsigned when the line rises.
+    const bool rises = dy > SHORT_REACH;
+    mark_few_rows(rises ? y + dy : y, (rises ? 0 - dy : dy) + 1);
 }
 
 // The outlines picture/screen.cpp remembers: each walked once, kept as the screen
@@ -375,8 +376,6 @@ template <class Elsewhere>
     if (!short_on_screen) [[unlikely]]
         return elsewhere();
     store_short_line(x, y, dx, dy, static_cast<std::uint8_t>(colour & 15));
-    const std::uint64_t top = y < to_y ? y : to_y, bottom = y < to_y ? to_y : y;
-    mark_rows(top, bottom - top + 1);
     move_cursor_to(to_x, to_y);
 }
 
@@ -419,7 +418,7 @@ inline void draw_circle(Point centre, float radius, int colour) {
     const Stencil& s = stencils[slot - 1];
     store_fours(&buffer.pixels[y * SCREEN_WIDTH + x], s.each.data(),
                 static_cast<std::size_t>(s.each_fours), static_cast<std::uint8_t>(colour & 15));
-    mark_rows_up_to_171(y - r, 2 * r + 1);
+    mark_rows(y - r, 2 * r + 1);
     move_cursor_to(x, y);
 }
 
@@ -438,7 +437,7 @@ inline void draw_arc(Point centre, float radius, int colour, float start, float 
         return draw_arc_elsewhere(centre, radius, colour, start, stop, aspect);
     store_fours(&buffer.pixels[y * SCREEN_WIDTH + x], a.offset.data(),
                 static_cast<std::size_t>(a.fours), static_cast<std::uint8_t>(colour & 15));
-    mark_rows_up_to_171(y + static_cast<std::uint64_t>(a.top), a.rows);
+    mark_rows(y + static_cast<std::uint64_t>(a.top), a.rows);
     move_cursor_to(x, y);
 }
 
