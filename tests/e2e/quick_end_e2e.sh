@@ -124,7 +124,11 @@ ends_complete() {
     note "$(summary "$2 to the process gone" 4 "$runs")"
 }
 
-run_scenario "F12 at 1024x768, twenty times, each file complete" ends_complete 1024x768 f12
-run_scenario "F12 at 1920x1080, twenty times, each file complete" ends_complete 1920x1080 f12
-run_scenario "SIGTERM at 1024x768, twenty times, each file complete" ends_complete 1024x768 sigterm
+f12_at_1024x768() { ends_complete 1024x768 f12; }
+f12_at_1920x1080() { ends_complete 1920x1080 f12; }
+sigterm_at_1024x768() { ends_complete 1024x768 sigterm; }
+
+run_scenario "F12 at 1024x768, twenty times, each file complete" f12_at_1024x768
+run_scenario "F12 at 1920x1080, twenty times, each file complete" f12_at_1920x1080
+run_scenario "SIGTERM at 1024x768, twenty times, each file complete" sigterm_at_1024x768
 e2e_summary
