@@ -169,7 +169,8 @@ class SdlHost final : public Host {
     // The last wait ran to its end with nothing arriving, and no pump came since.
     bool wait_saw_nothing_ = false;
     // TREVLO3_PACE_LOG names a file that gets a line with the time (now_us) of
-    // each present and quick-exit request, for tools/measure.sh and the tests.
+    // each present and quick-exit request, of the first picture shown early ("first") and of
+    // the end ("end"), for tools/measure.sh and the tests.
     std::unique_ptr<std::FILE, FileCloser> pace_log_;
     // Set by a Ctrl+letter press: text input that follows it is the letter
     // again on some systems and is dropped, so the key arrives only once.
