@@ -23,16 +23,20 @@ namespace {
 
 constexpr int PIXELS = SCREEN_WIDTH * SCREEN_HEIGHT;
 
-// The busy scene's picture, and the one of the frame after it.
+// The busy scene's picture, and the one of the frame after it, with the rows the frame
+// drew into: outside them the two pictures are the same.
 struct TwoFrames {
     std::unique_ptr<ScreenBuffer> first = std::make_unique<ScreenBuffer>();
     std::unique_ptr<ScreenBuffer> second = std::make_unique<ScreenBuffer>();
+    RowSet drawn = RowSet::every_row();
 };
 TwoFrames busy_frames() {
     TwoFrames f;
     build_busy_scene();
     *f.first = screen();
+    take_drawn_rows(screen());
     CALCANDDISPLAY();
+    f.drawn = take_drawn_rows(screen());
     *f.second = screen();
     return f;
 }
@@ -49,8 +53,14 @@ TwoFrames menu_frames() {
     constexpr std::int64_t POLL = 60;
     HeadlessHost host(1000.0);
     host.on_present = [&f](const ScreenBuffer& picture, std::int64_t poll) {
-        if (poll == POLL) *f.first = picture;
-        if (poll == POLL + 1) *f.second = picture;
+        if (poll == POLL) {
+            *f.first = picture;
+            take_drawn_rows(picture);
+        }
+        if (poll == POLL + 1) {
+            *f.second = picture;
+            f.drawn = take_drawn_rows(picture);
+        }
     };
     host.quick_exit_before_poll(POLL + 2);
     install_host(&host);
@@ -90,10 +100,13 @@ void BM_DrawPictureScale2(benchmark::State& state) {
 BENCHMARK(BM_DrawPictureScale2)->Unit(benchmark::kMicrosecond);
 
 // Frame to frame in the busy scene at scale 1, 2 and 3: each iteration turns the
-// picture of one frame into the other's, writing only the runs that differ. The
-// cost per changed screen pixel (s_per_changed_px) should not grow with the scale
-// by more than the window pixels each one becomes.
-void update_frame_to_frame(benchmark::State& state, const TwoFrames& frames) {
+// picture of one frame into the other's, writing only the runs that differ, having
+// compared every row (rows: every) or only the rows the frame drew into (rows: drawn),
+// as the hosts do. The cost per changed screen pixel (s_per_changed_px) should not grow
+// with the scale by more than the window pixels each one becomes.
+enum class Compared { every_row, drawn_rows };
+
+void update_frame_to_frame(benchmark::State& state, const TwoFrames& frames, Compared compared) {
     const int scale = static_cast<int>(state.range(0));
     const std::ptrdiff_t pitch = std::ptrdiff_t{SCREEN_WIDTH} * scale;
     auto shown = std::make_unique<ScreenBuffer>(*frames.first);
@@ -102,7 +115,11 @@ void update_frame_to_frame(benchmark::State& state, const TwoFrames& frames) {
     bool to_second = true;
     for (auto _ : state) {
         const ScreenBuffer& next = to_second ? *frames.second : *frames.first;
-        benchmark::DoNotOptimize(update_picture(next, *shown, out.data(), scale, pitch));
+        if (compared == Compared::drawn_rows)
+            benchmark::DoNotOptimize(
+                update_picture(next, frames.drawn, *shown, out.data(), scale, pitch));
+        else
+            benchmark::DoNotOptimize(update_picture(next, *shown, out.data(), scale, pitch));
         to_second = !to_second;
     }
     // Timing a wrong picture would be worth nothing: it must equal a full drawing.
@@ -117,6 +134,9 @@ void update_frame_to_frame(benchmark::State& state, const TwoFrames& frames) {
         changed += in_run;
         runs += in_run > 0 ? 1 : 0;
     }
+    int rows = 0;
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) rows += frames.drawn.has(y) ? 1 : 0;
+    state.counters["drawn_rows"] = rows;
     state.counters["changed_px"] = changed;
     state.counters["changed_runs"] = runs;
     state.counters["s_per_changed_px"] = benchmark::Counter(
@@ -127,15 +147,25 @@ void update_frame_to_frame(benchmark::State& state, const TwoFrames& frames) {
 }
 
 void BM_UpdatePictureBusyFrame(benchmark::State& state) {
-    update_frame_to_frame(state, busy_frames());
+    update_frame_to_frame(state, busy_frames(), Compared::every_row);
 }
 BENCHMARK(BM_UpdatePictureBusyFrame)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
+void BM_UpdateDrawnRowsBusyFrame(benchmark::State& state) {
+    update_frame_to_frame(state, busy_frames(), Compared::drawn_rows);
+}
+BENCHMARK(BM_UpdateDrawnRowsBusyFrame)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
 // A pass of the main menu: the rain's drops, scattered over the whole picture.
 void BM_UpdatePictureMenuPass(benchmark::State& state) {
-    update_frame_to_frame(state, menu_frames());
+    update_frame_to_frame(state, menu_frames(), Compared::every_row);
 }
 BENCHMARK(BM_UpdatePictureMenuPass)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+void BM_UpdateDrawnRowsMenuPass(benchmark::State& state) {
+    update_frame_to_frame(state, menu_frames(), Compared::drawn_rows);
+}
+BENCHMARK(BM_UpdateDrawnRowsMenuPass)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // Nothing changed: only the comparison.
 void BM_UpdatePictureUnchanged(benchmark::State& state) {

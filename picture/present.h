@@ -45,6 +45,11 @@ struct PictureRect {
 // changed, so a window sends only that part or nothing at all.
 PictureRect update_picture(const ScreenBuffer& screen, ScreenBuffer& shown, std::uint32_t* out,
                            int scale, std::ptrdiff_t pitch, PixelFormat format = PixelFormat::argb);
+// The same, looking only at these rows: every other row must equal `shown` already. A
+// host passes take_drawn_rows(screen), the rows drawing touched since its last present.
+PictureRect update_picture(const ScreenBuffer& screen, const RowSet& rows, ScreenBuffer& shown,
+                           std::uint32_t* out, int scale, std::ptrdiff_t pitch,
+                           PixelFormat format = PixelFormat::argb);
 
 // Where the picture goes in a window: the largest whole factor that fits (at
 // least 1), centred, the rest of the window black bars. A window smaller than

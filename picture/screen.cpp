@@ -22,6 +22,7 @@ std::array<raster::Stencil, raster::STENCIL_SLOTS> raster::stencils;
 std::array<std::uint8_t, raster::STENCIL_RADII * raster::STENCIL_RADII> raster::stencil_slot;
 std::array<raster::RememberedArc, raster::ARC_SLOTS> raster::arcs;
 Cursor raster::cursor{SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2};
+std::array<std::uint8_t, SCREEN_HEIGHT> raster::drawn_row_flags;
 
 const std::array<Rgb, 16> PALETTE = {{
     {0, 0, 0},       // 0 black
@@ -116,8 +117,16 @@ TREVLO_INLINE std::uint8_t* pixel_at(Coord x, Coord y) {
     return &the_screen.pixels[static_cast<std::size_t>(y * SCREEN_WIDTH + x)];
 }
 
+// Rows top .. bottom of the screen drawn into, any number of them.
+void mark_rows_between(Coord top, Coord bottom) {
+    raster::mark_rows(static_cast<std::uint64_t>(top),
+                      static_cast<std::uint64_t>(bottom - top + 1));
+}
+
 void plot(Coord x, Coord y, std::uint8_t colour) {
-    if (on_screen(x, y)) *pixel_at(x, y) = colour;
+    if (!on_screen(x, y)) return;
+    *pixel_at(x, y) = colour;
+    raster::mark_row(static_cast<std::uint64_t>(y));
 }
 
 TREVLO_INLINE bool box_misses_screen(Coord left, Coord top, Coord right, Coord bottom) {
@@ -200,12 +209,15 @@ void draw_row(Coord y, Coord left, Coord right, std::uint8_t colour) {
     if (left > right) return;
     std::uint8_t* first = pixel_at(left, y);
     std::fill(first, first + (right - left + 1), colour);
+    raster::mark_row(static_cast<std::uint64_t>(y));
 }
 
 void draw_column(Coord x, Coord top, Coord bottom, std::uint8_t colour) {
     top = std::max<Coord>(top, 0);
     bottom = std::min<Coord>(bottom, SCREEN_HEIGHT - 1);
+    if (top > bottom) return;
     for (Coord y = top; y <= bottom; ++y) *pixel_at(x, y) = colour;
+    mark_rows_between(top, bottom);
 }
 
 // 2^32 / d rounded up, for every divisor d below 2^11 (0 and 1 unused).
@@ -276,7 +288,13 @@ void draw_clipped_slant(const LineWalk& w, std::uint8_t colour) {
     const Coord start = 2 * steps.first * w.rise + w.run - 1;
     // The walk stores without looking: its first and last steps must be on the screen.
     assert(on_screen_step(w, steps.first) && on_screen_step(w, steps.last));
-    walk_visible(w, steps.first, steps.last, start / twice_run, start % twice_run, colour);
+    const Coord q_first = start / twice_run;
+    walk_visible(w, steps.first, steps.last, q_first, start % twice_run, colour);
+    // The rows of the first and last visible steps, and every row between them.
+    const Coord q_last = (2 * steps.last * w.rise + w.run - 1) / twice_run;
+    const Coord first_y = w.x_major ? w.minor0 + w.sign * q_first : w.major0 + steps.first;
+    const Coord last_y = w.x_major ? w.minor0 + w.sign * q_last : w.major0 + steps.last;
+    mark_rows_between(std::min(first_y, last_y), std::max(first_y, last_y));
 }
 
 // A line with an end off the screen: nothing if it misses the screen, else its
@@ -350,6 +368,7 @@ namespace {
 TREVLO_INLINE void draw_segment(Pixel from, Pixel to, std::uint8_t colour) {
     if (!on_screen(from.x, from.y) || !on_screen(to.x, to.y))
         return draw_clipped_segment(from, to, colour);
+    mark_rows_between(std::min(from.y, to.y), std::max(from.y, to.y));
     const Coord dx = to.x - from.x, dy = to.y - from.y;
     if (dx >= -SHORT_REACH && dx <= SHORT_REACH && dy >= -SHORT_REACH && dy <= SHORT_REACH) {
         raster::store_short_line(static_cast<std::uint64_t>(from.x),
@@ -619,6 +638,13 @@ TREVLO_INLINE const Stencil& stencil_of(Radii r) {
             static_cast<std::int32_t>(end.y * SCREEN_WIDTH + end.x);
     const auto first = a.offset.begin(), last = a.offset.begin() + count;
     std::sort(first, last);
+    // In screen order, so the first offset lies in the top row and the last in the bottom
+    // one; a row's offsets lie within half a row of its centre column.
+    const auto row_of = [](std::int32_t offset) {
+        return floor_div(Coord{offset} + SCREEN_WIDTH / 2, SCREEN_WIDTH);
+    };
+    a.top = row_of(*first);
+    a.rows = static_cast<std::uint64_t>(row_of(*(last - 1)) - a.top + 1);
     a.fours = padded_to_fours(a.offset.data(), std::unique(first, last) - first);
 }
 
@@ -658,6 +684,32 @@ void walk_arc(Pixel c, Radii r, const ArcPlan& plan, std::uint8_t ink) {
 
 ScreenBuffer& screen() {
     return the_screen;
+}
+
+RowSet RowSet::every_row() {
+    RowSet all;
+    for (std::size_t y = 0; y < SCREEN_HEIGHT; ++y)
+        all.words[y / 64] |= std::uint64_t{1} << (y % 64);
+    return all;
+}
+
+bool RowSet::empty() const {
+    return std::all_of(words.begin(), words.end(), [](std::uint64_t w) { return w == 0; });
+}
+
+RowSet take_drawn_rows(const ScreenBuffer& buffer) {
+    if (&buffer != &the_screen) return RowSet::every_row();
+    RowSet drawn;
+    for (std::size_t y = 0; y < SCREEN_HEIGHT; ++y)
+        drawn.words[y / 64] |= std::uint64_t{raster::drawn_row_flags[y]} << (y % 64);
+    raster::drawn_row_flags.fill(0);
+    return drawn;
+}
+
+void mark_drawn_rows(int top, int bottom) {
+    top = std::max(top, 0);
+    bottom = std::min(bottom, SCREEN_HEIGHT - 1);
+    if (top <= bottom) mark_rows_between(top, bottom);
 }
 
 Cursor graphics_cursor() {
@@ -701,6 +753,7 @@ TREVLO_INLINE void draw_outline(Pixel c, Radii r, int colour) {
         const Stencil& s = stencil_of(r);
         raster::store_fours(pixel_at(c.x, c.y), s.each.data(),
                             static_cast<std::size_t>(s.each_fours), ink);
+        mark_rows_between(c.y - r.y, c.y + r.y);
         return;
     }
     walk_outline(r, [&](Coord dx, Coord dy) { plot(c.x + dx, c.y + dy, ink); });
@@ -730,6 +783,7 @@ void raster::draw_arc_elsewhere(Point centre, float radius, int colour, float st
         const RememberedArc& a = raster::arcs[slot];
         raster::store_fours(pixel_at(c.x, c.y), a.offset.data(), static_cast<std::size_t>(a.fours),
                             ink);
+        mark_rows_between(c.y + a.top, c.y + a.top + static_cast<Coord>(a.rows) - 1);
         return;
     }
     walk_arc(c, r, plan_arc(r, start, stop), ink);

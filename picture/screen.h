@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE__) && defined(__x86_64__)
 #include <xmmintrin.h>
@@ -34,6 +35,28 @@ struct ScreenBuffer {
 
 // The one screen everything draws on.
 ScreenBuffer& screen();
+
+// A set of the screen's rows, a bit for each: the rows drawing touched, which are all
+// presenting needs to look at (a frame of the game draws into a part of them; the
+// menu's rain, behind text that stands still, into scattered rows).
+struct RowSet {
+    static constexpr int WORDS = (SCREEN_HEIGHT + 63) / 64;
+    std::array<std::uint64_t, WORDS> words{};
+
+    static RowSet every_row();
+    bool has(int y) const {
+        return ((words[static_cast<std::size_t>(y >> 6)] >> (y & 63)) & 1u) != 0;
+    }
+    bool empty() const;
+    bool operator==(const RowSet&) const = default;
+};
+
+// The rows of the screen drawn into since they were last taken; they are forgotten.
+// Every row for any other buffer: nothing records what is drawn there.
+RowSet take_drawn_rows(const ScreenBuffer& buffer);
+// Anything that writes the screen's pixels itself, not through the drawing here or
+// the printing, says which rows it wrote.
+void mark_drawn_rows(int top, int bottom);
 
 // A point as the drawing operations take it. Coordinates may be fractional; they
 // are rounded to the nearest whole pixel, halves to even. A relative first point
@@ -100,6 +123,45 @@ namespace raster {
 
 extern ScreenBuffer buffer;
 extern Cursor cursor;
+// The rows drawn into since take_drawn_rows(), a byte for each (1: drawn). Bytes, not
+// bits: a span of rows is marked by storing alone.
+constexpr std::size_t MARK_WIDTH = 16;
+extern std::array<std::uint8_t, SCREEN_HEIGHT> drawn_row_flags;
+
+// Rows top .. top + count - 1 (1 <= count <= 16) on the screen: two stores of flags
+// from either end, as wide as fits in the span, overlapping in the middle. Reading the
+// flags first would wait for the stores of shapes just drawn nearby.
+[[gnu::always_inline]] inline void mark_few_rows(std::uint64_t top, std::uint64_t count) {
+    std::uint8_t* const first = &drawn_row_flags[top];
+    std::uint8_t* const last = first + count;
+    constexpr std::uint64_t ONES = 0x0101010101010101ull;
+    if (count >= 8) {
+        std::memcpy(first, &ONES, 8);
+        std::memcpy(last - 8, &ONES, 8);
+    } else if (count >= 4) {
+        std::memcpy(first, &ONES, 4);
+        std::memcpy(last - 4, &ONES, 4);
+    } else {
+        first[0] = 1;
+        last[-1] = 1;
+        first[count / 2] = 1;
+    }
+}
+
+// Any number of rows, at least 1: more than 16 are stored 16 at a time, the last 16
+// ending at the last row.
+[[gnu::always_inline]] inline void mark_rows(std::uint64_t top, std::uint64_t count) {
+    if (count <= MARK_WIDTH) [[likely]]
+        return mark_few_rows(top, count);
+    constexpr std::uint64_t ONES[2] = {0x0101010101010101ull, 0x0101010101010101ull};
+    for (std::uint64_t done = 0; done + MARK_WIDTH < count; done += MARK_WIDTH)
+        std::memcpy(&drawn_row_flags[top + done], ONES, MARK_WIDTH);
+    std::memcpy(&drawn_row_flags[top + count - MARK_WIDTH], ONES, MARK_WIDTH);
+}
+
+[[gnu::always_inline]] inline void mark_row(std::uint64_t y) {
+    drawn_row_flags[y] = 1;
+}
 
 // A coordinate below 2^22 in size: all the game draws. Larger ones, infinities and
 // NaN take the long way.
@@ -208,6 +270,9 @@ template <class Offset>
     default: p[o[0]] = ink;
     }
     // clang-format on
+    // dy is a negative offset made unsigned when the line rises.
+    const bool rises = dy > SHORT_REACH;
+    mark_few_rows(rises ? y + dy : y, (rises ? 0 - dy : dy) + 1);
 }
 
 // The outlines picture/screen.cpp remembers: each walked once, kept as the screen
@@ -241,6 +306,9 @@ struct RememberedArc {
     std::uint64_t radii;  // rx * STENCIL_RADII + ry + 1; 0 for an empty slot
     std::uint64_t angles; // the start's bits and the stop's, as given
     std::int64_t fours;
+    // The rows its pixels lie in: from top (an offset from the centre's row) on.
+    std::int64_t top;
+    std::uint64_t rows;
     // In fours, as store_fours takes them.
     std::array<std::int32_t, STENCIL_PIXELS + 4> offset;
 };
@@ -288,6 +356,7 @@ inline void draw_pixel(Point p, int colour) {
     if (!on_screen(x, y)) [[unlikely]]
         return draw_pixel_elsewhere(p, colour);
     buffer.pixels[y * SCREEN_WIDTH + x] = static_cast<std::uint8_t>(colour & 15);
+    mark_row(y);
     move_cursor_to(x, y);
 }
 
@@ -349,6 +418,7 @@ inline void draw_circle(Point centre, float radius, int colour) {
     const Stencil& s = stencils[slot - 1];
     store_fours(&buffer.pixels[y * SCREEN_WIDTH + x], s.each.data(),
                 static_cast<std::size_t>(s.each_fours), static_cast<std::uint8_t>(colour & 15));
+    mark_rows(y - r, 2 * r + 1);
     move_cursor_to(x, y);
 }
 
@@ -367,6 +437,7 @@ inline void draw_arc(Point centre, float radius, int colour, float start, float 
         return draw_arc_elsewhere(centre, radius, colour, start, stop, aspect);
     store_fours(&buffer.pixels[y * SCREEN_WIDTH + x], a.offset.data(),
                 static_cast<std::size_t>(a.fours), static_cast<std::uint8_t>(colour & 15));
+    mark_rows(y + static_cast<std::uint64_t>(a.top), a.rows);
     move_cursor_to(x, y);
 }
 

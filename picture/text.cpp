@@ -1,6 +1,8 @@
 // Printing on the 80x30 text grid: whole-cell glyphs and the game's number formats.
 #include "picture/text.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,19 +17,39 @@ int row = 1;
 int column = 1;
 int colour = 15;
 
+// The eight pixels of a glyph row: each bit of the row, from the top one, as a byte of
+// 0xFF or 0, in the order of the pixels in memory.
+constexpr std::array<std::uint64_t, 256> PIXEL_MASKS = [] {
+    std::array<std::uint64_t, 256> masks{};
+    for (unsigned bits = 0; bits < 256; ++bits)
+        for (int x = 0; x < CELL_WIDTH; ++x) {
+            if ((bits & (0x80u >> x)) == 0) continue;
+            const int byte = std::endian::native == std::endian::little ? x : CELL_WIDTH - 1 - x;
+            masks[bits] |= std::uint64_t{0xFF} << (8 * byte);
+        }
+    return masks;
+}();
+
 // Fill the cell at (r, c) with the glyph of byte b: ink in the text colour, the
-// rest of the cell in colour 0, so printing a blank erases what was there.
+// rest of the cell in colour 0, so printing a blank erases what was there. The screens
+// print the same text pass after pass: only a row of the cell that comes out different
+// is written, and so marked for presenting.
 void draw_cell(int r, int c, std::uint8_t b) {
     if (r < 1 || r > TEXT_ROWS || c < 1 || c > TEXT_COLUMNS) return;
+    static_assert(CELL_WIDTH == sizeof(std::uint64_t));
     const Glyph& g = glyph(b);
     auto& px = screen().pixels;
-    int x0 = (c - 1) * CELL_WIDTH;
-    int y0 = (r - 1) * CELL_HEIGHT;
-    auto ink = static_cast<std::uint8_t>(colour & 15);
+    const int x0 = (c - 1) * CELL_WIDTH;
+    const int y0 = (r - 1) * CELL_HEIGHT;
+    const std::uint64_t ink = 0x0101010101010101ull * static_cast<std::uint8_t>(colour & 15);
     for (int y = 0; y < CELL_HEIGHT; ++y) {
-        std::uint8_t bits = g[static_cast<std::size_t>(y)];
+        const std::uint64_t row = ink & PIXEL_MASKS[g[static_cast<std::size_t>(y)]];
         std::uint8_t* line = &px[static_cast<std::size_t>((y0 + y) * SCREEN_WIDTH + x0)];
-        for (int x = 0; x < CELL_WIDTH; ++x) line[x] = (bits & (0x80 >> x)) ? ink : 0;
+        std::uint64_t was;
+        std::memcpy(&was, line, sizeof was);
+        if (was == row) continue;
+        std::memcpy(line, &row, sizeof row);
+        mark_drawn_rows(y0 + y, y0 + y);
     }
 }
 
@@ -118,6 +140,7 @@ void reset_text() {
 
 void clear_screen() {
     screen().pixels.fill(0);
+    mark_drawn_rows(0, SCREEN_HEIGHT - 1);
     locate(1, 1);
 }
 

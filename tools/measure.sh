@@ -46,6 +46,7 @@ import ctypes
 import json
 import os
 import random
+import select
 import shutil
 import signal
 import statistics
@@ -66,8 +67,9 @@ LATENCY_TRIES = 20
 SLOWEST = 500000
 PERIOD_US = 1e6 / 60
 SPEEDS = [0, 2000, 4000, 8000, 16000, 50000, 100000, 500000]
-# Xvfb screens that show the picture at scale 1 and 2.
+# Xvfb screens that show the picture at scale 1 and 2, and a wide one for the quick exit.
 SCREENS = {1: "1024x768", 2: "1280x1024"}
+WIDE = "1920x1080"
 
 x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
 xtest = ctypes.cdll.LoadLibrary("libXtst.so.6")
@@ -153,11 +155,11 @@ class Screen:
     """A private X server on a free display number, and our connection to it."""
 
     def __init__(self, scale, size=None):
-        fd_file = os.path.join(work, "display.%s" % (size or scale))
+        size = size or SCREENS[scale]
+        fd_file = os.path.join(work, "display.%s" % size)
         with open(fd_file, "w") as out:
             self.server = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(out.fileno()), "-screen", "0",
-                 (size or SCREENS[scale]) + "x24",
+                ["Xvfb", "-displayfd", str(out.fileno()), "-screen", "0", size + "x24",
                  "-nolisten", "tcp"], pass_fds=[out.fileno()], stdout=subprocess.DEVNULL,
                 stderr=subprocess.DEVNULL)
         started.append(self.server)
@@ -180,6 +182,7 @@ class Screen:
             sys.exit("measure: cannot open the display " + self.name)
         self.root = x11.XDefaultRootWindow(self.display)
         self.scale = scale
+        self.size = size
 
     def env(self):
         env = dict(os.environ, DISPLAY=self.name, SDL_VIDEODRIVER="x11")
@@ -320,13 +323,21 @@ class Game:
         return self.ended()
 
     def ended(self, limit=5.0):
+        """The moment the process is gone: its pidfd turns readable then. (Popen.wait with a
+        time limit sleeps in doubling steps, and would see the end up to twice as late.)"""
+        fd = os.pidfd_open(self.process.pid)
         try:
-            self.process.wait(limit)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-            sys.exit("measure: the game did not end within %.0f s" % limit)
-        return time.monotonic()
+            poller = select.poll()
+            poller.register(fd, select.POLLIN)
+            if not poller.poll(limit * 1000):
+                self.process.kill()
+                self.process.wait()
+                sys.exit("measure: the game did not end within %.0f s" % limit)
+            gone = time.monotonic()
+        finally:
+            os.close(fd)
+        self.process.wait()
+        return gone
 
     def pace(self):
         """The present times (us) and the first quick-exit request (us or None)."""
@@ -426,6 +437,7 @@ def periods_ms(presents, start_us, end_us):
 
 screens = {scale: Screen(scale) for scale in SCREENS}
 one = screens[1]
+wide = Screen(2, WIDE)
 
 # Start-up, several times: the median is reported.
 maps, firsts = [], []
@@ -522,8 +534,8 @@ def latency(screen, send):
 
 
 random.seed(1)
-f12 = {scale: [latency(screen, lambda g: g.screen.send_f12()) for _ in range(LATENCY_TRIES)]
-       for scale, screen in screens.items()}
+f12 = {screen.size: [latency(screen, lambda g: g.screen.send_f12()) for _ in range(LATENCY_TRIES)]
+       for screen in (one, wide)}
 closes = [latency(one, lambda g: g.screen.send_close(g.window)) for _ in range(5)]
 
 
@@ -533,7 +545,7 @@ def send_sigterm(g):
     return sent
 
 
-terms = [latency(one, send_sigterm) for _ in range(5)]
+terms = [latency(one, send_sigterm) for _ in range(LATENCY_TRIES)]
 
 # The busy game pass of the benchmark (MAKELEVEL and CALCANDDISPLAY, six lit
 # buildings, eight helicopters, six rings, 128 drops, two bolts, four lights).
@@ -603,7 +615,7 @@ print()
 print("what                                          measured     target")
 print("start to window mapped (median of %d)          %7.1f ms" %
       (STARTS, 1000 * statistics.median(maps)))
-print("start to first picture (median of %d)          %7.1f ms    < 100 ms   (all: %s)" %
+print("start to first picture (median of %d)          %7.1f ms    <= 45 ms   (all: %s)" %
       (STARTS, 1000 * statistics.median(firsts), ", ".join("%.0f" % (1000 * t) for t in firsts)))
 print("CPU in the menu, scale 1                      %7.2f %%     <= 0.4 %%  (X server %.2f %%, "
       "%.0f wake-ups a second)" % (menu_cpu, menu_x, menu_wakes))
@@ -634,16 +646,19 @@ for scale in SCREENS:
           (scale, mean, n))
     print("  its jitter p99 - p1, scale %d                %7.3f ms    < 1 ms     (p1 %.3f, p99 %.3f,"
           " longest %.3f)" % (scale, p99 - p1, p1, p99, worst))
-for scale in SCREENS:
-    taken = [t for t, _ in f12[scale]]
-    done = [e for _, e in f12[scale]]
-    print("F12 to the quick exit, SLOW %d, scale %d  %7.2f ms    <= 2 ms    (max of %d; median "
-          "%.2f; to the end, saved: max %.1f ms)" %
-          (SLOWEST, scale, max(taken), len(taken), statistics.median(taken), max(done)))
+for size, runs in f12.items():
+    taken = [t for t, _ in runs]
+    done = [e for _, e in runs]
+    print("F12 to the quick exit, SLOW %d, %-9s %7.2f ms    <= 2 ms    (max of %d; median %.2f)" %
+          (SLOWEST, size, max(taken), len(taken), statistics.median(taken)))
+    print("  F12 to the process gone, saved, %-9s  %7.2f ms    <= 3 ms    (max of %d; median %.2f)"
+          % (size, max(done), len(done), statistics.median(done)))
 print("close button to the quick exit, scale 1       %7.2f ms    <= 2 ms    (max of %d)" %
       (max(t for t, _ in closes), len(closes)))
 print("SIGTERM to the quick exit, scale 1            %7.2f ms    <= 2 ms    (max of %d)" %
       (max(t for t, _ in terms), len(terms)))
+print("  SIGTERM to the process gone, saved, scale 1  %7.2f ms    <= 3 ms    (max of %d; median %.2f)"
+      % (max(e for _, e in terms), len(terms), statistics.median(e for _, e in terms)))
 if busy is not None:
     print("busy game pass (benchmark, median of 9)       %7.1f us    < 167 us" % busy)
 else:

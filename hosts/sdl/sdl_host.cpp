@@ -271,6 +271,7 @@ std::int64_t SdlHost::now_us() {
 // One wait that any event ends: the caller has just taken every event, so whatever
 // comes next arrives on the X connection, or on the pipe of the signal handler.
 void SdlHost::wait_until_us(std::int64_t t) {
+    show_picture_before_first_sleep();
     const std::int64_t left = t - now_us();
     if (left <= 0) return;
     if (x_connection_ >= 0) {
@@ -309,11 +310,24 @@ double SdlHost::seconds_since_midnight() {
     return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
 }
 
+// By now the player's file is saved (written, flushed, renamed, its folder flushed). What
+// is left to keep is window.conf and what stdio holds back (the pace log, stdout, stderr).
+// The rest of a teardown would only give back what the process owns anyway, at several
+// milliseconds: the kernel closes the X connection, and with it the X server destroys the
+// window and drops the shared memory of its pixels (SDL marks it removed once attached);
+// the gamepads' devices close with their descriptors.
 void SdlHost::end_program() {
-    if (display_lost()) ::_exit(1); // the file is saved; Xlib must not be used again
+    // After a lost display Xlib must not be used again, not even for the window's size.
+    if (display_lost()) leave_at_once(1);
     remember_window();
-    close();
-    std::exit(0);
+    leave_at_once(0);
+}
+
+void SdlHost::leave_at_once(int status) {
+    log_pace("end");
+    if (pace_log_) std::fflush(pace_log_.get());
+    std::fflush(nullptr);
+    ::_exit(status);
 }
 
 } // namespace trevlo

@@ -104,6 +104,9 @@ class SdlHost final : public Host {
     WindowChoice starting_window();
     void remember_window();
     void close();
+    // The program's end once everything the player owns is written: buffered output
+    // flushed, nothing torn down.
+    [[noreturn]] void leave_at_once(int status);
     void handle(const SDL_Event& event);
     void handle_window_event(const SDL_WindowEvent& event);
     void handle_key_down(const SDL_KeyboardEvent& key);
@@ -128,9 +131,11 @@ class SdlHost final : public Host {
     bool open_presenter();
     bool open_renderer();
     void show_last_picture();
-    void present_through_renderer(const ScreenBuffer& screen);
+    void show_picture_before_first_sleep();
+    void show(const ScreenBuffer& screen);
+    void present_through_renderer(const ScreenBuffer& screen, const RowSet& drawn);
     void render_picture();
-    void present_on_window_surface(const ScreenBuffer& screen);
+    void present_on_window_surface(const ScreenBuffer& screen, const RowSet& drawn);
     void redraw_window_surface(SDL_Surface* target);
     void blit_scaled(SDL_Surface* target, const PicturePlace& place);
     // The sharp fractional scale (sdl_renderer_present.cpp): false where the window
@@ -189,13 +194,16 @@ class SdlHost final : public Host {
     // The last wait ran to its end with nothing arriving, and no pump came since.
     bool wait_saw_nothing_ = false;
     // TREVLO3_PACE_LOG names a file that gets a line with the time (now_us) of
-    // each present and quick-exit request, for tools/measure.sh and the tests.
+    // each present and quick-exit request, of the first picture shown early ("first") and of
+    // the end ("end"), for tools/measure.sh and the tests.
     std::unique_ptr<std::FILE, FileCloser> pace_log_;
     // Set by a Ctrl+letter press: text input that follows it is the letter
     // again on some systems and is dropped, so the key arrives only once.
     bool drop_text_of_ctrl_letter_ = false;
     // The window's size before fullscreen, to come back to.
     int windowed_width_ = SCREEN_WIDTH, windowed_height_ = SCREEN_HEIGHT;
+    // Set by the first picture shown, early or presented.
+    bool shown_anything_ = false;
     // The colour indices of the picture the window shows: a present converts only
     // what differs from them, and a new surface is drawn from them.
     ScreenBuffer shown_{};

@@ -28,13 +28,30 @@ std::uint32_t* picture_origin(const SDL_Surface& surface, const PicturePlace& pl
 // Only what changed since the last picture is converted and sent: most of a frame
 // stays as it was. A picture with no change sends nothing.
 void SdlHost::present(const ScreenBuffer& screen) {
+    show(screen);
+    log_pace("present");
+}
+
+// The program's first sleep is the first pause of the title, which is drawn by then: it is
+// shown at once, not a pause later at the first poll. This is no present of the pace (the
+// first poll presents as ever, finding nothing new), so the game's clock and what a
+// recording traces stay as they were; the pace log calls it "first".
+void SdlHost::show_picture_before_first_sleep() {
+    if (shown_anything_) return;
+    show(trevlo::screen());
+    log_pace("first");
+}
+
+// Only the rows drawing touched since the last picture can differ from it.
+void SdlHost::show(const ScreenBuffer& screen) {
+    shown_anything_ = true;
     // Waiting for the X server's answer, Xlib may take events in with it.
     all_events_taken_ = false;
+    const RowSet drawn = take_drawn_rows(screen);
     if (renderer_)
-        present_through_renderer(screen);
+        present_through_renderer(screen, drawn);
     else
-        present_on_window_surface(screen);
-    log_pace("present");
+        present_on_window_surface(screen, drawn);
 }
 
 void SdlHost::show_last_picture() {
@@ -46,8 +63,9 @@ void SdlHost::show_last_picture() {
     }
 }
 
-void SdlHost::present_through_renderer(const ScreenBuffer& screen) {
-    const PictureRect changed = update_picture(screen, shown_, argb_.data(), 1, SCREEN_WIDTH);
+void SdlHost::present_through_renderer(const ScreenBuffer& screen, const RowSet& drawn) {
+    const PictureRect changed =
+        update_picture(screen, drawn, shown_, argb_.data(), 1, SCREEN_WIDTH);
     if (changed.empty()) return;
     const SDL_Rect rect{changed.left, changed.top, changed.width(), changed.height()};
     SDL_UpdateTexture(texture_.get(), &rect, &argb_[changed.top * SCREEN_WIDTH + changed.left],
@@ -66,9 +84,13 @@ void SdlHost::render_picture() {
 
 // The window's pixels keep what was written into them, so after a first whole
 // picture only the changed blocks are written and sent.
-void SdlHost::present_on_window_surface(const ScreenBuffer& screen) {
+void SdlHost::present_on_window_surface(const ScreenBuffer& screen, const RowSet& drawn) {
     SDL_Surface* target = SDL_GetWindowSurface(window_.get());
-    if (target == nullptr) return;
+    if (target == nullptr) {
+        framed_surface_ = nullptr; // what was drawn now is shown with the next surface, whole
+        return;
+    }
+    // The sharp scale compares the whole picture with what it shows itself.
     if (present_sharp_on_window_surface(target, screen)) return;
     if (target != framed_surface_) {
         shown_ = screen;
@@ -77,14 +99,14 @@ void SdlHost::present_on_window_surface(const ScreenBuffer& screen) {
     }
     const PicturePlace place = place_picture(target->w, target->h);
     if (!writes_directly(*target, place)) {
-        if (update_picture(screen, shown_, argb_.data(), 1, SCREEN_WIDTH).empty()) return;
+        if (update_picture(screen, drawn, shown_, argb_.data(), 1, SCREEN_WIDTH).empty()) return;
         blit_scaled(target, place);
         SDL_UpdateWindowSurface(window_.get());
         return;
     }
     SDL_LockSurface(target);
-    const PictureRect changed = update_picture(screen, shown_, picture_origin(*target, place),
-                                               place.scale, pitch_of(*target));
+    const PictureRect changed = update_picture(
+        screen, drawn, shown_, picture_origin(*target, place), place.scale, pitch_of(*target));
     SDL_UnlockSurface(target);
     if (changed.empty()) return;
     const int s = place.scale;

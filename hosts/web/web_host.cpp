@@ -101,10 +101,12 @@ WebHost::WebHost(const char* file_name) : file_name_(file_name) {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, on_key_down);
 }
 
-// Only the part that changed is converted and put on the canvas.
+// Only the part that changed is converted and put on the canvas, looked for only in the
+// rows drawing touched since the last picture.
 void WebHost::present(const ScreenBuffer& screen) {
     const PictureRect changed =
-        update_picture(screen, shown_, rgba_.data(), 1, SCREEN_WIDTH, PixelFormat::rgba_bytes);
+        update_picture(screen, take_drawn_rows(screen), shown_, rgba_.data(), 1, SCREEN_WIDTH,
+                       PixelFormat::rgba_bytes);
     if (changed.empty()) return;
     web_show_picture(changed.left, changed.top, changed.width(), changed.height());
 }

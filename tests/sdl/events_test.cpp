@@ -93,7 +93,7 @@ TEST_F(EventsTest, AKeyTheXServerSendsWithItsAnswerToAPresentArrivesAtTheNextPum
     // The present waits for the X server's answer, and Xlib reads the key in with it:
     // the connection is empty again, the key in Xlib's queue. (A picture without a
     // change would send nothing.)
-    screen().pixels[0] ^= 1;
+    draw_pixel(at(0, 0), screen().at(0, 0) ^ 1);
     host_->present(screen());
     host_->pump_events();
     EXPECT_EQ(typed(), SPACE);

@@ -1,0 +1,134 @@
+# The quick exit at its fastest, twenty times each: F12 on screens of 1024x768 and
+# 1920x1080, and SIGTERM, each soon after the start. Every run must leave the whole
+# settings file (the 369 bytes of the saved table) and end with status 0. How soon the
+# title was shown and how soon the program was gone are printed, not checked: the
+# machine is shared.
+# Usage: bash tests/e2e/quick_end_e2e.sh BUILD_DIR
+
+# shellcheck source=tests/e2e/lib.sh
+. "$(dirname "$0")/lib.sh" "$1"
+
+RUNS=20
+
+# quick_ends HOW RUNS: starts the game RUNS times in fresh folders under $E2E_WORK, ends
+# each one by HOW (f12 or sigterm) a random moment after its window showed, and prints a
+# line for each run: its folder, its exit status, the milliseconds from the start to the
+# title shown (the pace log's "first"), from the key or signal to the program's last line
+# ("end") and to the process gone.
+quick_ends() {
+    python3 - "$1" "$2" "$GAME" "$E2E_WORK" "$TITLE" <<'PYTHON'
+import ctypes, os, random, select, signal, subprocess, sys, tempfile, time
+
+how, runs, game, work, title = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5]
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+xtest = ctypes.cdll.LoadLibrary("libXtst.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XStringToKeysym.restype = ctypes.c_ulong
+x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+display = x11.XOpenDisplay(None)
+if not display:
+    sys.exit("cannot open the display")
+f12 = x11.XKeysymToKeycode(display, x11.XStringToKeysym(b"F12"))
+random.seed(12)
+
+
+def send(process):
+    """F12 through XTest, or SIGTERM; the moment it went."""
+    sent = time.monotonic()
+    if how == "sigterm":
+        process.send_signal(signal.SIGTERM)
+        return sent
+    xtest.XTestFakeKeyEvent(display, f12, 1, 0)
+    x11.XFlush(display)
+    xtest.XTestFakeKeyEvent(display, f12, 0, 0)
+    x11.XFlush(display)
+    return sent
+
+
+def gone(process):
+    """The moment the process is gone: its pidfd turns readable then."""
+    fd = os.pidfd_open(process.pid)
+    try:
+        poller = select.poll()
+        poller.register(fd, select.POLLIN)
+        if not poller.poll(5000):
+            process.kill()
+            sys.exit("the game did not end within 5 s")
+        return time.monotonic()
+    finally:
+        os.close(fd)
+
+
+for _ in range(runs):
+    folder = tempfile.mkdtemp(dir=work, prefix="quick.")
+    log = folder + "/pace.log"
+    env = dict(os.environ, SDL_VIDEODRIVER="x11", TREVLO3_PACE_LOG=log,
+               XDG_CONFIG_HOME=folder + ".config")
+    env.pop("WAYLAND_DISPLAY", None)
+    started = time.monotonic()
+    with open(folder + ".stderr", "wb") as errors:
+        process = subprocess.Popen([game], cwd=folder, env=env, stdout=subprocess.DEVNULL,
+                                   stderr=errors)
+    found = subprocess.run(["xdotool", "search", "--sync", "--name", "^%s$" % title],
+                           capture_output=True, text=True, timeout=10).stdout.split()
+    if not found:
+        process.kill()
+        sys.exit("no window within 10 s")
+    # No window manager runs: the keyboard is given to the window here.
+    subprocess.run(["xdotool", "windowfocus", "--sync", found[0]], capture_output=True, timeout=5)
+    time.sleep(random.uniform(0.05, 0.35))
+    sent = send(process)
+    ended = gone(process)
+    status = process.wait()
+    times = {}
+    with open(log) as f:
+        for line in f:
+            what, us = line.split()
+            times.setdefault(what, int(us) / 1e6)
+    first = (times["first"] - started) * 1000 if "first" in times else float("nan")
+    end = (times["end"] - sent) * 1000 if "end" in times else float("nan")
+    print("%s %d %.1f %.2f %.2f" % (folder, status, first, end, (ended - sent) * 1000))
+PYTHON
+}
+
+# summary NAME COLUMN FILE: the median and the largest of a column of the runs' lines.
+summary() {
+    python3 - "$@" <<'PYTHON'
+import statistics, sys
+name, column, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+values = [float(line.split()[column]) for line in open(path)]
+print("%s: median %.2f ms, max %.2f ms (%d runs)" % (name, statistics.median(values),
+                                                     max(values), len(values)))
+PYTHON
+}
+
+# ends_complete SIZE HOW: RUNS quick ends on a screen of SIZE; each file complete.
+ends_complete() {
+    start_display "$1"
+    local runs=$E2E_WORK/runs.$BASHPID status first end gone
+    quick_ends "$2" "$RUNS" >"$runs" || fail "the runs did not finish"
+    [ "$(wc -l <"$runs")" -eq "$RUNS" ] || fail "expected $RUNS runs, saw $(wc -l <"$runs")"
+    while read -r GAME_DIR status first end gone; do
+        [ "$status" -eq 0 ] || fail "a run ended with status $status: $(cat "$GAME_DIR.stderr")"
+        [ ! -s "$GAME_DIR.stderr" ] || fail "a run said on stderr: $(cat "$GAME_DIR.stderr")"
+        expect_settings_file saved_settings_file 369 >/dev/null
+    done <"$runs"
+    note "all $RUNS files are the expected 369 bytes"
+    note "$(summary "start to the title shown" 2 "$runs")"
+    note "$(summary "$2 to the program's last line" 3 "$runs")"
+    note "$(summary "$2 to the process gone" 4 "$runs")"
+}
+
+f12_at_1024x768() { ends_complete 1024x768 f12; }
+f12_at_1920x1080() { ends_complete 1920x1080 f12; }
+sigterm_at_1024x768() { ends_complete 1024x768 sigterm; }
+
+run_scenario "F12 at 1024x768, twenty times, each file complete" f12_at_1024x768
+run_scenario "F12 at 1920x1080, twenty times, each file complete" f12_at_1920x1080
+run_scenario "SIGTERM at 1024x768, twenty times, each file complete" sigterm_at_1024x768
+e2e_summary
