@@ -1,0 +1,123 @@
+# Shared helpers for running Windows programs in 64-bit wine on a private X server:
+# the X server on a free display, a wine prefix set up once and kept, screenshots,
+# waiting for a window. Source it from bash; the caller sets WINEPREFIX first or gets
+# build-windows/wine.
+#
+# A failed step prints what went wrong through win_fail and exits 1; win_cleanup (run
+# on exit) ends the X server and this prefix's wine processes.
+
+set -u
+
+WIN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+WINEPREFIX=${WINEPREFIX:-$WIN_ROOT/build-windows/wine}
+# Only errors that end a program matter here; wine's fixme lines are noise.
+WINEDEBUG=${WINEDEBUG:--all}
+# No Mono or Gecko: the prefix's set-up would otherwise ask for them in a dialog box
+# (they are not to be had here) and wait.
+WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+WIN_WORK=$(mktemp -d "${TMPDIR:-/tmp}/trevlo3-wine.XXXXXX")
+WIN_XVFB_PID=""
+
+# Debian's wine starts the 64-bit loader when no 32-bit one is installed; a 64-bit
+# program runs on either.
+if command -v wine64 >/dev/null 2>&1; then
+    WINE=wine64
+else
+    WINE=wine
+fi
+
+win_fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+win_cleanup() {
+    [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
+    if [ -n "$WIN_XVFB_PID" ]; then
+        kill "$WIN_XVFB_PID" 2>/dev/null
+        wait "$WIN_XVFB_PID" 2>/dev/null
+    fi
+    rm -rf "$WIN_WORK"
+}
+trap win_cleanup EXIT
+
+for tool in "$WINE" wineboot wineserver Xvfb xdotool xdpyinfo import convert; do
+    command -v "$tool" >/dev/null 2>&1 ||
+        win_fail "$tool is missing (tools/install-deps.sh windows installs it)"
+done
+
+# win_start_display [WIDTHxHEIGHT]: Xvfb on a display number it picks itself
+# (-displayfd), so runs side by side never collide; waits until it answers.
+win_start_display() {
+    local fd_file=$WIN_WORK/display
+    Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp 3>"$fd_file" \
+        >"$WIN_WORK/xvfb.log" 2>&1 &
+    WIN_XVFB_PID=$!
+    local i
+    for i in $(seq 100); do
+        [ -s "$fd_file" ] && break
+        kill -0 "$WIN_XVFB_PID" 2>/dev/null || win_fail "Xvfb did not start: $(cat "$WIN_WORK/xvfb.log")"
+        sleep 0.1
+    done
+    DISPLAY=":$(tr -d '[:space:]' <"$fd_file")"
+    export DISPLAY
+    for i in $(seq 50); do
+        xdpyinfo >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    win_fail "X server $DISPLAY does not answer"
+}
+
+# The first run creates the prefix (a minute or so); later runs find it ready.
+# Prints the seconds the set-up took, or nothing when it was there already.
+win_prefix_ready() {
+    [ -f "$WINEPREFIX/system.reg" ] && return 0
+    mkdir -p "$WINEPREFIX"
+    local start=$SECONDS
+    "$WINE" wineboot -i >"$WIN_WORK/wineboot.log" 2>&1 ||
+        win_fail "wineboot -i failed: $(tail -5 "$WIN_WORK/wineboot.log")"
+    wineserver -w
+    [ -f "$WINEPREFIX/system.reg" ] || win_fail "wineboot left no prefix in $WINEPREFIX"
+    echo "wine prefix set up in $((SECONDS - start)) s"
+}
+
+# win_unix_path WINDOWS_PATH: the prefix's own Unix path for a Windows one
+# (C:\users\... -> $WINEPREFIX/drive_c/users/...).
+win_unix_path() {
+    "$WINE" winepath -u "$1" 2>/dev/null | tr -d '\r'
+}
+
+# win_folder NAME: a shell folder of the wine user (AppData, Local AppData, Programs)
+# as a Unix path, read from the prefix's registry the way Windows programs see it.
+win_folder() {
+    local value
+    value=$("$WINE" reg query \
+        'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' \
+        /v "$1" 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p')
+    [ -n "$value" ] || win_fail "wine has no shell folder \"$1\""
+    win_unix_path "$value"
+}
+
+# win_wait_window TITLE_REGEX [SECONDS]: prints the X window id once a window whose
+# name matches is mapped.
+win_wait_window() {
+    timeout "${2:-30}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+}
+
+# win_shot FILE: the whole X screen, where a wine window without a window manager is.
+win_shot() {
+    import -window root "$1" || win_fail "no screenshot of $DISPLAY"
+}
+
+# win_pixel FILE X Y: the colour there as RRGGBB.
+win_pixel() {
+    convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6
+}
+
+# win_window_centre WINDOW: "X Y" of the middle of the window on the screen.
+win_window_centre() {
+    local X Y WIDTH HEIGHT SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"
+}
