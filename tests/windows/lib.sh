@@ -32,8 +32,16 @@ win_fail() {
     exit 1
 }
 
+# wineserver -k only asks: -w waits until the prefix's wine is gone, so the next run
+# never reaches a dying wineserver (its program would then start and show nothing).
+win_stop_wine() {
+    [ -d "$WINEPREFIX" ] || return 0
+    wineserver -k 2>/dev/null
+    wineserver -w 2>/dev/null
+}
+
 win_cleanup() {
-    [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
+    win_stop_wine
     if [ -n "$WIN_XVFB_PID" ]; then
         kill "$WIN_XVFB_PID" 2>/dev/null
         wait "$WIN_XVFB_PID" 2>/dev/null
@@ -69,11 +77,17 @@ win_start_display() {
     win_fail "X server $DISPLAY does not answer"
 }
 
-# The first run creates the prefix (a minute or so); later runs find it ready.
-# Prints the seconds the set-up took, or nothing when it was there already.
+# Takes the prefix for this run alone and readies it. One wineserver serves a prefix,
+# and its desktop window stays on the X display of the run that started it, so runs
+# of one prefix wait for each other; runs side by side give each its own WINEPREFIX.
+# The first run creates the prefix (some seconds); it prints how long that took.
 win_prefix_ready() {
-    [ -f "$WINEPREFIX/system.reg" ] && return 0
     mkdir -p "$WINEPREFIX"
+    exec {WIN_LOCK_FD}>"$WINEPREFIX/.trevlo3-lock"
+    flock "$WIN_LOCK_FD"
+    # A wine left by a run that was killed would show our windows on its display.
+    win_stop_wine
+    [ -f "$WINEPREFIX/system.reg" ] && return 0
     local start=$SECONDS
     "$WINE" wineboot -i >"$WIN_WORK/wineboot.log" 2>&1 ||
         win_fail "wineboot -i failed: $(tail -5 "$WIN_WORK/wineboot.log")"
