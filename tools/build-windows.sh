@@ -39,9 +39,10 @@ debian_mirror() {
 
 # apt with a sources list, lists and cache of its own inside the build folder: apt checks
 # the source against the signed Release file of the machine's own keyring, and the
-# machine's own sources and lists stay untouched. It needs no root.
+# machine's own sources and lists stay untouched. It needs no root; run as root, it
+# downloads as root, since apt's own _apt user may not reach the build folder.
 private_apt() {
-    apt-get -q \
+    apt-get -q -o APT::Sandbox::User="$(id -un)" \
         -o Dir::Etc::SourceList="$sdl/apt/sources.list" \
         -o Dir::Etc::SourceParts="$sdl/apt/sources.list.d" \
         -o Dir::State::Lists="$sdl/apt/lists" \
@@ -61,7 +62,8 @@ fetch_sdl_source() {
     mkdir -p "$sdl/src/unpack"
     (cd "$sdl/src/unpack" && private_apt source "libsdl2=$sdl_version")
     mv "$sdl/src/unpack"/libsdl2-*/ "$sdl/src/$sdl_version"
-    rm -rf "$sdl/src/unpack"
+    # The unpacked source is all that is kept: the lists and the archives go.
+    rm -rf "$sdl/src/unpack" "$sdl/apt"
 }
 
 # Static libSDL2.a and libSDL2main.a, so the game is one .exe with no DLL beside it.
@@ -80,7 +82,7 @@ build_sdl() {
 #   cmake -S "$here" -B "$out/game" -DCMAKE_BUILD_TYPE=Release \
 #       -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DSDL2_DIR="$sdl_config_dir"
 #   cmake --build "$out/game" -j"$jobs" --target trevlo3
-#   cp "$out/game/trevlo3.exe" "$out/trevlo3.exe"
+#   x86_64-w64-mingw32-strip -o "$out/trevlo3.exe" "$out/game/trevlo3.exe"
 # and then the installer around it:
 #   makensis -V2 -DVERSION=... -DEXE="$out/trevlo3.exe" -DICON=... \
 #       -DOUTFILE="$out/trevlo3-VERSION-setup.exe" "$here/tools/windows/installer.nsi"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared helpers for running Windows programs in 64-bit wine on a private X server:
 # the X server on a free display, a wine prefix set up once and kept, screenshots,
 # waiting for a window. Source it from bash; the caller sets WINEPREFIX first or gets
@@ -62,15 +63,14 @@ win_start_display() {
     Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp 3>"$fd_file" \
         >"$WIN_WORK/xvfb.log" 2>&1 &
     WIN_XVFB_PID=$!
-    local i
-    for i in $(seq 100); do
+    for _ in $(seq 100); do
         [ -s "$fd_file" ] && break
         kill -0 "$WIN_XVFB_PID" 2>/dev/null || win_fail "Xvfb did not start: $(cat "$WIN_WORK/xvfb.log")"
         sleep 0.1
     done
     DISPLAY=":$(tr -d '[:space:]' <"$fd_file")"
     export DISPLAY
-    for i in $(seq 50); do
+    for _ in $(seq 50); do
         xdpyinfo >/dev/null 2>&1 && return 0
         sleep 0.1
     done
@@ -102,15 +102,20 @@ win_unix_path() {
     "$WINE" winepath -u "$1" 2>/dev/null | tr -d '\r'
 }
 
-# win_folder NAME: a shell folder of the wine user (AppData, Local AppData, Programs)
-# as a Unix path, read from the prefix's registry the way Windows programs see it.
-win_folder() {
+# win_folder_windows NAME: a shell folder of the wine user (AppData, Local AppData,
+# Programs) as Windows programs see it, from the prefix's registry.
+win_folder_windows() {
     local value
     value=$("$WINE" reg query \
         'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' \
         /v "$1" 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p')
     [ -n "$value" ] || win_fail "wine has no shell folder \"$1\""
-    win_unix_path "$value"
+    echo "$value"
+}
+
+# win_folder NAME: the same folder as a Unix path.
+win_folder() {
+    win_unix_path "$(win_folder_windows "$1")"
 }
 
 # win_wait_window TITLE_REGEX [SECONDS]: prints the X window id once a window whose
@@ -131,7 +136,7 @@ win_pixel() {
 
 # win_window_centre WINDOW: "X Y" of the middle of the window on the screen.
 win_window_centre() {
-    local X Y WIDTH HEIGHT SCREEN
-    eval "$(xdotool getwindowgeometry --shell "$1")"
+    local X Y WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9]+$')"
     echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"
 }

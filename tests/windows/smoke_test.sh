@@ -12,8 +12,9 @@ if [ -z "$exe" ]; then
     sh "$WIN_ROOT/tools/build-windows.sh" >/dev/null || win_fail "the Windows SDL2 did not build"
     cmake -S "$here/sdl_smoke" -B "$WIN_ROOT/build-windows/smoke" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$WIN_ROOT/tools/windows/mingw-w64-x86_64.cmake" \
-        -DSDL2_DIR="$WIN_ROOT/build-windows/sdl2/prefix/lib/cmake/SDL2" >/dev/null &&
-        cmake --build "$WIN_ROOT/build-windows/smoke" >/dev/null || win_fail "sdl_smoke.exe did not build"
+        -DSDL2_DIR="$WIN_ROOT/build-windows/sdl2/prefix/lib/cmake/SDL2" >/dev/null ||
+        win_fail "sdl_smoke did not configure"
+    cmake --build "$WIN_ROOT/build-windows/smoke" >/dev/null || win_fail "sdl_smoke.exe did not build"
     exe=$WIN_ROOT/build-windows/smoke/sdl_smoke.exe
 fi
 [ -f "$exe" ] || win_fail "no $exe"
@@ -30,7 +31,7 @@ check() {
     fi
 }
 
-win_start_display
+win_start_display 1024x768
 win_prefix_ready
 start_ms=$(date +%s%3N)
 SDL_VIDEODRIVER=windows "$WINE" "$exe" 60 >"$WIN_WORK/smoke.out" 2>&1 &

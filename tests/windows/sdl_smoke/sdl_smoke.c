@@ -10,12 +10,12 @@ enum { WIDTH = 640, HEIGHT = 480 };
 /* Light cyan of the 16 colours: no part of a bare desktop is this colour. */
 static const uint32_t FILL = 0xFF55FFFFu;
 
-static void fill_texture(SDL_Texture *texture) {
-    void *pixels;
+static void fill_texture(SDL_Texture* texture) {
+    void* pixels;
     int pitch;
     if (SDL_LockTexture(texture, NULL, &pixels, &pitch) != 0) return;
     for (int y = 0; y < HEIGHT; y++) {
-        uint32_t *row = (uint32_t *)((uint8_t *)pixels + y * pitch);
+        uint32_t* row = (uint32_t*)((uint8_t*)pixels + y * pitch);
         for (int x = 0; x < WIDTH; x++) row[x] = FILL;
     }
     SDL_UnlockTexture(texture);
@@ -30,16 +30,15 @@ static int escape_pressed(void) {
     return 0;
 }
 
-int main(int argc, char *argv[]) {
+int main(int argc, char* argv[]) {
     const Uint32 seconds = argc > 1 ? (Uint32)atoi(argv[1]) : 60;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-    SDL_Window *window = SDL_CreateWindow("Trevlo 3 smoke", SDL_WINDOWPOS_CENTERED,
+    SDL_Window* window = SDL_CreateWindow("Trevlo 3 smoke", SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, WIDTH, HEIGHT, 0);
-    SDL_Renderer *renderer = window ? SDL_CreateRenderer(window, -1, 0) : NULL;
-    SDL_Texture *texture =
-        renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, WIDTH, HEIGHT)
-                 : NULL;
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : NULL;
+    SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                        SDL_TEXTUREACCESS_STREAMING, WIDTH, HEIGHT)
+                                    : NULL;
     if (texture == NULL) return 1;
     SDL_RendererInfo info;
     SDL_GetRendererInfo(renderer, &info);
