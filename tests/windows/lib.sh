@@ -18,7 +18,9 @@ WINEDEBUG=${WINEDEBUG:--all}
 WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 WIN_WORK=$(mktemp -d "${TMPDIR:-/tmp}/trevlo3-wine.XXXXXX")
-WIN_XVFB_PID=""
+XVFB_PID=""
+# shellcheck source=tests/support/xvfb.sh
+. "$WIN_ROOT/tests/support/xvfb.sh"
 
 # Debian's wine starts the 64-bit loader when no 32-bit one is installed; a 64-bit
 # program runs on either.
@@ -43,9 +45,9 @@ win_stop_wine() {
 
 win_cleanup() {
     win_stop_wine
-    if [ -n "$WIN_XVFB_PID" ]; then
-        kill "$WIN_XVFB_PID" 2>/dev/null
-        wait "$WIN_XVFB_PID" 2>/dev/null
+    if [ -n "$XVFB_PID" ]; then
+        kill "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
     fi
     rm -rf "$WIN_WORK"
 }
@@ -56,25 +58,9 @@ for tool in "$WINE" wineboot wineserver Xvfb xdotool xdpyinfo import convert; do
         win_fail "$tool is missing (tools/install-deps.sh windows installs it)"
 done
 
-# win_start_display [WIDTHxHEIGHT]: Xvfb on a display number it picks itself
-# (-displayfd), so runs side by side never collide; waits until it answers.
+# win_start_display [WIDTHxHEIGHT]: a private X server (tests/support/xvfb.sh).
 win_start_display() {
-    local fd_file=$WIN_WORK/display
-    Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp 3>"$fd_file" \
-        >"$WIN_WORK/xvfb.log" 2>&1 &
-    WIN_XVFB_PID=$!
-    for _ in $(seq 100); do
-        [ -s "$fd_file" ] && break
-        kill -0 "$WIN_XVFB_PID" 2>/dev/null || win_fail "Xvfb did not start: $(cat "$WIN_WORK/xvfb.log")"
-        sleep 0.1
-    done
-    DISPLAY=":$(tr -d '[:space:]' <"$fd_file")"
-    export DISPLAY
-    for _ in $(seq 50); do
-        xdpyinfo >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    win_fail "X server $DISPLAY does not answer"
+    start_xvfb "${1:-1024x768}" "$WIN_WORK/xvfb" || win_fail "$XVFB_ERROR"
 }
 
 # Takes the prefix for this run alone and readies it. One wineserver serves a prefix,
