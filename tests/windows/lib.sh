@@ -120,9 +120,9 @@ win_pixel() {
     convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6
 }
 
-# win_window_centre WINDOW: "X Y" of the middle of the window on the screen.
-win_window_centre() {
+# win_window_geometry WINDOW: "X Y WIDTH HEIGHT" of the window on the screen.
+win_window_geometry() {
     local X Y WIDTH HEIGHT
     eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9]+$')"
-    echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"
+    echo "$X $Y $WIDTH $HEIGHT"
 }

@@ -41,7 +41,10 @@ window=$(win_wait_window '^Trevlo 3 smoke$' 30)
 echo "window after $(($(date +%s%3N) - start_ms)) ms"
 
 # The first frames may still be on their way: look until the colour shows, 5 s at most.
-read -r x y < <(win_window_centre "$window")
+read -r left top width height < <(win_window_geometry "$window")
+check "the window is 640x480" 640x480 "${width}x$height"
+x=$((left + width / 2))
+y=$((top + height / 2))
 colour=""
 for _ in $(seq 50); do
     win_shot "$WIN_WORK/smoke.png"
@@ -51,8 +54,9 @@ for _ in $(seq 50); do
 done
 check "the window shows its colour at ($x,$y)" 55FFFF "$colour"
 
+# Through XTEST to the focused window, as a keyboard types, not sent to the window.
 xdotool windowfocus --sync "$window" 2>/dev/null
-xdotool key --window "$window" Escape
+xdotool key Escape 2>/dev/null
 status=timeout
 for _ in $(seq 100); do
     if ! kill -0 "$smoke_pid" 2>/dev/null; then
