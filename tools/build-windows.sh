@@ -47,7 +47,6 @@ private_apt() {
         -o Dir::Etc::SourceParts="$sdl/apt/sources.list.d" \
         -o Dir::State::Lists="$sdl/apt/lists" \
         -o Dir::Cache="$sdl/apt/cache" \
-        -o Debug::NoLocking=1 \
         "$@"
 }
 
@@ -70,11 +69,11 @@ fetch_sdl_source() {
 build_sdl() {
     stamp=$sdl_prefix/built-$sdl_version
     [ -f "$stamp" ] && return 0
-    cmake -S "$sdl/src/$sdl_version" -B "$sdl/build" -DCMAKE_BUILD_TYPE=Release \
+    cmake -S "$sdl/src/$sdl_version" -B "$sdl/build-$sdl_version" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$sdl_prefix" \
         -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF >"$sdl/configure.log"
-    cmake --build "$sdl/build" -j"$jobs" >"$sdl/build.log"
-    cmake --install "$sdl/build" >"$sdl/install.log"
+    cmake --build "$sdl/build-$sdl_version" -j"$jobs" >"$sdl/build.log"
+    cmake --install "$sdl/build-$sdl_version" >"$sdl/install.log"
     touch "$stamp"
 }
 
