@@ -65,15 +65,26 @@ fetch_sdl_source() {
     rm -rf "$sdl/src/unpack" "$sdl/apt"
 }
 
+# logged LOG COMMAND...: runs COMMAND into LOG, showing its end when it fails.
+logged() {
+    log=$1
+    shift
+    "$@" >"$log" 2>&1 && return 0
+    tail -n 30 "$log" >&2
+    echo "failed: $* (all of it in $log)" >&2
+    exit 1
+}
+
 # Static libSDL2.a and libSDL2main.a, so the game is one .exe with no DLL beside it.
 build_sdl() {
     stamp=$sdl_prefix/built-$sdl_version
     [ -f "$stamp" ] && return 0
-    cmake -S "$sdl/src/$sdl_version" -B "$sdl/build-$sdl_version" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$sdl_prefix" \
-        -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF >"$sdl/configure.log"
-    cmake --build "$sdl/build-$sdl_version" -j"$jobs" >"$sdl/build.log"
-    cmake --install "$sdl/build-$sdl_version" >"$sdl/install.log"
+    logged "$sdl/configure.log" cmake -S "$sdl/src/$sdl_version" -B "$sdl/build-$sdl_version" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_INSTALL_PREFIX="$sdl_prefix" \
+        -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+    logged "$sdl/build.log" cmake --build "$sdl/build-$sdl_version" -j"$jobs"
+    logged "$sdl/install.log" cmake --install "$sdl/build-$sdl_version"
     touch "$stamp"
 }
 
