@@ -15,6 +15,8 @@ E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/trevlo3-e2e.XXXXXX")
 E2E_ARTIFACTS=$E2E_BUILD/e2e-artifacts/$(basename "$0" .sh)
 rm -rf "$E2E_ARTIFACTS"
 TITLE="Trevlo 3: Vembrolaxis"
+# shellcheck source=tests/support/xvfb.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 
 XVFB_PID=""
 GAME_PID=""
@@ -99,30 +101,9 @@ e2e_summary() {
     [ "$E2E_FAILED" -eq 0 ]
 }
 
-# start_display [WIDTHxHEIGHT]: a private X server on a free display number
-# (Xvfb picks one itself and tells it through -displayfd, so parallel runs never
-# collide), then waits until it answers.
+# start_display [WIDTHxHEIGHT]: a private X server (tests/support/xvfb.sh).
 start_display() {
-    local size=${1:-1024x768}
-    local fd_file=$E2E_WORK/display.$BASHPID
-    : >"$fd_file"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fd_file" \
-        >"$E2E_WORK/xvfb.$BASHPID.log" 2>&1 &
-    XVFB_PID=$!
-    local i
-    for i in $(seq 100); do
-        [ -s "$fd_file" ] && break
-        kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start: $(cat "$E2E_WORK/xvfb.$BASHPID.log")"
-        sleep 0.1
-    done
-    [ -s "$fd_file" ] || fail "Xvfb gave no display number within 10 s"
-    DISPLAY=":$(tr -d '[:space:]' <"$fd_file")"
-    export DISPLAY
-    for i in $(seq 50); do
-        xdpyinfo >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    fail "X server $DISPLAY does not answer"
+    start_xvfb "${1:-1024x768}" "$E2E_WORK/xvfb.$BASHPID" || fail "$XVFB_ERROR"
 }
 
 # Starts the game in a fresh empty folder and finds its window.
