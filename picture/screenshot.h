@@ -13,9 +13,13 @@ struct ScreenBuffer;
 // uncompressed (deflate's stored blocks), so no compressor is needed.
 std::string indexed_png(const ScreenBuffer& screen);
 
-// Writes the picture into the folder open as `folder` (a descriptor, or AT_FDCWD)
-// under the first name trevlo3-NNNN.png that does not exist yet; an existing file
-// is never overwritten. Gives the name, or false and the reason in `error`.
+// The current folder as `folder` below (AT_FDCWD on a POSIX system).
+inline constexpr int CURRENT_FOLDER = -100;
+
+// Writes the picture into the folder open as `folder` (a descriptor, or CURRENT_FOLDER;
+// Windows has no folder descriptors and takes CURRENT_FOLDER alone) under the first name
+// trevlo3-NNNN.png that does not exist yet; an existing file is never overwritten. Gives
+// the name, or false and the reason in `error`.
 bool save_screenshot(int folder, const ScreenBuffer& screen, std::string& name, std::string& error);
 
 } // namespace trevlo

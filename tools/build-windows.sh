@@ -15,14 +15,22 @@ sdl=$out/sdl2
 sdl_prefix=$sdl/prefix
 # find_package(SDL2 CONFIG) looks here: SDL2::SDL2-static and SDL2::SDL2main.
 sdl_config_dir=$sdl_prefix/lib/cmake/SDL2
+# zlib and libpng, static, for the replay's pictures and the tests that read them back.
+png_prefix=$out/png/prefix
 
 install_tools() {
     sh "$here/tools/install-deps.sh" windows
 }
 
-# The Windows SDL2 matches the one the Linux build links, so both hosts behave alike.
-native_sdl_version() {
-    dpkg-query -W -f='${source:Version}' libsdl2-dev
+# native_version PACKAGE: the Debian source version the native PACKAGE was built from, so
+# the Windows libraries match the ones the Linux build links and both behave alike.
+native_version() {
+    dpkg-query -W -f='${source:Version}' "$1"
+}
+
+# without_epoch VERSION: the version as a folder name (make cannot take the colon).
+without_epoch() {
+    echo "${1#*:}"
 }
 
 # The first Debian mirror the machine's own apt uses (one-line or deb822 sources), so
@@ -43,26 +51,31 @@ debian_mirror() {
 # downloads as root, since apt's own _apt user may not reach the build folder.
 private_apt() {
     apt-get -q -o APT::Sandbox::User="$(id -un)" \
-        -o Dir::Etc::SourceList="$sdl/apt/sources.list" \
-        -o Dir::Etc::SourceParts="$sdl/apt/sources.list.d" \
-        -o Dir::State::Lists="$sdl/apt/lists" \
-        -o Dir::Cache="$sdl/apt/cache" \
+        -o Dir::Etc::SourceList="$apt_dir/sources.list" \
+        -o Dir::Etc::SourceParts="$apt_dir/sources.list.d" \
+        -o Dir::State::Lists="$apt_dir/lists" \
+        -o Dir::Cache="$apt_dir/cache" \
         "$@"
 }
 
-fetch_sdl_source() {
-    [ -f "$sdl/src/$sdl_version/CMakeLists.txt" ] && return 0
-    mkdir -p "$sdl/apt/sources.list.d" "$sdl/apt/lists/partial" \
-        "$sdl/apt/cache/archives/partial" "$sdl/src"
+# fetch_source FOLDER PACKAGE VERSION: Debian's source of PACKAGE, unpacked with its
+# patches into FOLDER/src/VERSION, once. A version the release no longer has (a security
+# update of the native one) gives the release's own.
+fetch_source() {
+    source_dir=$1/src/$(without_epoch "$3")
+    [ -f "$source_dir/CMakeLists.txt" ] && return 0
+    apt_dir=$1/apt
+    mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" \
+        "$apt_dir/cache/archives/partial" "$1/src"
     echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg]" \
-        "$(debian_mirror) bookworm main" >"$sdl/apt/sources.list"
+        "$(debian_mirror) bookworm main" >"$apt_dir/sources.list"
     private_apt update
-    rm -rf "$sdl/src/unpack"
-    mkdir -p "$sdl/src/unpack"
-    (cd "$sdl/src/unpack" && private_apt source "libsdl2=$sdl_version")
-    mv "$sdl/src/unpack"/libsdl2-*/ "$sdl/src/$sdl_version"
+    rm -rf "$1/src/unpack"
+    mkdir -p "$1/src/unpack"
+    (cd "$1/src/unpack" && { private_apt source "$2=$3" || private_apt source "$2"; })
+    mv "$1/src/unpack"/*/ "$source_dir"
     # The unpacked source is all that is kept: the lists and the archives go.
-    rm -rf "$sdl/src/unpack" "$sdl/apt"
+    rm -rf "$1/src/unpack" "$apt_dir"
 }
 
 # logged LOG COMMAND...: runs COMMAND into LOG, showing its end when it fails.
@@ -75,34 +88,71 @@ logged() {
     exit 1
 }
 
-# Static libSDL2.a and libSDL2main.a, so the game is one .exe with no DLL beside it.
-build_sdl() {
-    stamp=$sdl_prefix/built-$sdl_version
+# build_library FOLDER NAME SOURCE PREFIX CMAKE_OPTIONS...: a static library built and
+# installed into PREFIX once; later runs find its stamp.
+build_library() {
+    folder=$1 name=$2 source=$3 prefix=$4
+    shift 4
+    stamp=$prefix/built-$name
     [ -f "$stamp" ] && return 0
-    logged "$sdl/configure.log" cmake -S "$sdl/src/$sdl_version" -B "$sdl/build-$sdl_version" \
+    logged "$folder/configure-$name.log" cmake -S "$source" -B "$folder/build-$name" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_INSTALL_PREFIX="$sdl_prefix" \
-        -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
-    logged "$sdl/build.log" cmake --build "$sdl/build-$sdl_version" -j"$jobs"
-    logged "$sdl/install.log" cmake --install "$sdl/build-$sdl_version"
+        -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
+    logged "$folder/build-$name.log" cmake --build "$folder/build-$name" -j"$jobs"
+    logged "$folder/install-$name.log" cmake --install "$folder/build-$name"
     touch "$stamp"
 }
 
-# The game itself goes here once its sources build for Windows:
-#   cmake -S "$here" -B "$out/game" -DCMAKE_BUILD_TYPE=Release \
-#       -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DSDL2_DIR="$sdl_config_dir"
-#   cmake --build "$out/game" -j"$jobs" --target trevlo3
-#   x86_64-w64-mingw32-strip -o "$out/trevlo3.exe" "$out/game/trevlo3.exe"
-# and then the installer around it:
-#   makensis -V2 -DVERSION=... -DEXE="$out/trevlo3.exe" -DICON=... \
-#       -DOUTFILE="$out/trevlo3-VERSION-setup.exe" "$here/tools/windows/installer.nsi"
+# Static libSDL2.a and libSDL2main.a, so the game is one .exe with no DLL beside it.
+build_sdl() {
+    fetch_source "$sdl" libsdl2 "$sdl_version"
+    build_library "$sdl" "$sdl_version" "$source_dir" "$sdl_prefix" \
+        -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+}
+
+# build_zlib NAME: only the static library, as Debian's source has no Windows resources
+# for the DLL; its CMake would install the DLL, so the library and its headers are copied.
+build_zlib() {
+    folder=$out/png
+    [ -f "$png_prefix/built-$1" ] && return 0
+    logged "$folder/configure-$1.log" cmake -S "$source_dir" -B "$folder/build-$1" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain"
+    logged "$folder/build-$1.log" cmake --build "$folder/build-$1" -j"$jobs" --target zlibstatic
+    mkdir -p "$png_prefix/lib" "$png_prefix/include"
+    cp "$folder/build-$1/libzlibstatic.a" "$png_prefix/lib/"
+    cp "$source_dir/zlib.h" "$folder/build-$1/zconf.h" "$png_prefix/include/"
+    touch "$png_prefix/built-$1"
+}
+
+# Static libz and libpng16, found by the game's build through the paths it is given.
+build_png() {
+    zlib_version=$(native_version zlib1g-dev)
+    png_version=$(native_version libpng-dev)
+    fetch_source "$out/png" zlib "$zlib_version"
+    build_zlib "zlib-$(without_epoch "$zlib_version")"
+    fetch_source "$out/png" libpng1.6 "$png_version"
+    build_library "$out/png" "libpng-$png_version" "$source_dir" "$png_prefix" \
+        -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+        -DZLIB_LIBRARY="$png_prefix/lib/libzlibstatic.a" \
+        -DZLIB_INCLUDE_DIR="$png_prefix/include"
+}
+
+# The game, the replay and the unit tests; the tests run in wine (ctest in build-windows/game).
 build_game() {
-    :
+    logged "$out/configure-game.log" cmake -S "$here" -B "$out/game" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DSDL2_DIR="$sdl_config_dir" \
+        -DPNG_LIBRARY="$png_prefix/lib/libpng16.a" -DPNG_PNG_INCLUDE_DIR="$png_prefix/include" \
+        -DZLIB_LIBRARY="$png_prefix/lib/libzlibstatic.a" -DZLIB_INCLUDE_DIR="$png_prefix/include" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$here/tests/windows/wine_run.sh"
+    logged "$out/build-game.log" cmake --build "$out/game" -j"$jobs"
+    for program in trevlo3 trevlo3-replay; do
+        x86_64-w64-mingw32-strip -o "$out/$program.exe" "$out/game/$program.exe"
+    done
 }
 
 install_tools
-sdl_version=$(native_sdl_version)
-fetch_sdl_source
+sdl_version=$(native_version libsdl2-dev)
 build_sdl
+build_png
 echo "SDL2 $sdl_version for Windows: $sdl_config_dir"
 build_game

@@ -19,7 +19,9 @@ command -v node >/dev/null 2>&1 || web="$web nodejs"
 # threads, dpkg-dev to unpack Debian's SDL2 source (the version of the native
 # libsdl2-dev), NSIS and zip for the installer and the zip file, icoutils for the icon;
 # its tests run the program and the installer in 64-bit wine under Xvfb.
-windows="g++-mingw-w64-x86-64-posix cmake make libsdl2-dev dpkg-dev nsis zip icoutils"
+windows="g++-mingw-w64-x86-64-posix cmake make libsdl2-dev libpng-dev zlib1g-dev dpkg-dev nsis zip icoutils"
+# GoogleTest from its source, built for Windows with the game's unit tests.
+windows="$windows googletest"
 windows="$windows wine wine64 xvfb xauth xdotool imagemagick x11-utils"
 case $mode in
 play) want="$native libpng-dev" ;;
