@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/file_keeping.h"
@@ -73,17 +74,43 @@ Fault windows_fault(DWORD error) {
     return fault;
 }
 
-void write_to_stderr(const std::string& line) {
-    const HANDLE out = ::GetStdHandle(STD_ERROR_HANDLE);
-    if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
-    for (std::size_t done = 0; done < line.size();) {
-        DWORD wrote = 0;
-        if (!::WriteFile(out, line.data() + done, static_cast<DWORD>(line.size() - done), &wrote,
-                         nullptr) ||
-            wrote == 0)
-            return;
-        done += wrote;
+// A save that cannot happen is said on stderr where there is one (a console, a pipe, a
+// file); a windowed game started without a console says it in a message box once the
+// window has closed, when the program ends.
+std::string unsaid_lines;
+
+void show_unsaid_lines() {
+    if (unsaid_lines.empty()) return;
+    const int size = ::MultiByteToWideChar(CP_UTF8, 0, unsaid_lines.data(),
+                                           static_cast<int>(unsaid_lines.size()), nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, unsaid_lines.data(), static_cast<int>(unsaid_lines.size()),
+                          text.data(), size);
+    ::MessageBoxW(nullptr, text.c_str(), L"Trevlo 3", MB_OK | MB_ICONWARNING);
+}
+
+void say_later(const std::string& line) {
+    if (unsaid_lines.empty()) {
+        std::atexit(show_unsaid_lines);
     }
+    unsaid_lines += line;
+}
+
+bool write_all_to(int fd, const std::string& line) {
+    for (std::size_t done = 0; done < line.size();) {
+        const int wrote =
+            ::_write(fd, line.data() + done, static_cast<unsigned>(line.size() - done));
+        if (wrote <= 0) return false;
+        done += static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+void say_on_stderr(const std::string& line) {
+    const intptr_t handle = ::_get_osfhandle(2);
+    const bool has_stderr = handle != -1 && handle != -2 &&
+                            ::GetFileType(reinterpret_cast<HANDLE>(handle)) != FILE_TYPE_UNKNOWN;
+    if (!has_stderr || !write_all_to(2, line)) say_later(line);
 }
 
 // The reparse tag of a name that is a reparse point, or 0.
@@ -110,7 +137,7 @@ void say_cannot_save(const fs::path& file, std::string_view reason) noexcept {
         const std::u8string name = shown.u8string();
         std::string line = "trevlo3: cannot save ";
         line.append(name.begin(), name.end()).append(": ").append(reason).append("\n");
-        write_to_stderr(line);
+        say_on_stderr(line);
     } catch (...) {
     }
 }
@@ -119,8 +146,10 @@ void say_cannot_save(const fs::path& file, std::string_view reason) noexcept {
 // Links.
 
 namespace {
-constexpr int MOST_LINK_HOPS = 40; // as Windows itself allows (63), and no more than Linux
-}
+constexpr int MOST_LINK_HOPS = 40; // as Linux allows (Windows itself 63)
+// In the words a player of the game on Linux reads too.
+constexpr std::string_view TOO_MANY_LINKS = "Too many levels of symbolic links";
+} // namespace
 
 Fault resolve_links(fs::path& path) {
     for (int hop = 0; hop < MOST_LINK_HOPS; ++hop) {
@@ -130,7 +159,7 @@ Fault resolve_links(fs::path& path) {
         if (error) return error.message();
         path = link.is_absolute() ? link : path.parent_path() / link;
     }
-    return windows_fault(ERROR_CANT_RESOLVE_FILENAME);
+    return Fault(TOO_MANY_LINKS);
 }
 
 // ---------------------------------------------------------------------------------------------

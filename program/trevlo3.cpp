@@ -1,12 +1,8 @@
 // The program in a window: read the command line, open the window, hand it to the
 // game (through a recorder or a playback when asked), run the game.
 #define SDL_MAIN_HANDLED
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,6 +11,7 @@
 #include "hosts/sdl/sdl_host.h"
 #include "platform/host.h"
 #include "program/command_line.h"
+#include "program/program_system.h"
 #include "record/recording.h"
 #include "record/recording_hosts.h"
 #include "shell/main.h"
@@ -30,16 +27,15 @@ class PlaybackFolder {
     ~PlaybackFolder() { remove(); }
 
     bool enter(const Recording& recording, std::string& error) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/trevlo3-play.XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            error = "cannot make a folder for the playback: " + std::string(std::strerror(errno));
+        path_ = trevlo::make_private_folder("trevlo3-play", error);
+        if (path_.empty()) {
+            error = "cannot make a folder for the playback: " + error;
             return false;
         }
-        path_ = pattern;
-        if (::chdir(path_.c_str()) != 0) {
-            error = "cannot enter " + path_ + ": " + std::strerror(errno);
+        std::error_code failed;
+        std::filesystem::current_path(std::filesystem::u8path(path_), failed);
+        if (failed) {
+            error = "cannot enter " + path_ + ": " + failed.message();
             return false;
         }
         return trevlo::replay::prepare_settings_file(recording, error);
@@ -48,7 +44,7 @@ class PlaybackFolder {
     void remove() {
         if (path_.empty()) return;
         std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        std::filesystem::remove_all(std::filesystem::u8path(path_), ignored);
         path_.clear();
     }
 
@@ -64,6 +60,7 @@ int refuse(const std::string& why) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool from_console = trevlo::join_parent_console();
     std::string error;
     const std::optional<trevlo::CommandLine> line = trevlo::parse_command_line(argc, argv, error);
     if (!line) return refuse(error);
@@ -75,6 +72,7 @@ int main(int argc, char** argv) {
         std::fputs(trevlo::version_text().c_str(), stdout);
         return 0;
     }
+    trevlo::settle_in_the_file_folder(from_console);
     // A recording that cannot be played is refused before any window opens.
     std::optional<Recording> recording;
     if (!line->play_file.empty()) {
@@ -97,9 +95,11 @@ int main(int argc, char** argv) {
     // Files named on the command line are where the player was, not in a playback's folder.
     std::error_code ignored;
     const std::string record_file =
-        line->record_file.empty() ? "" : std::filesystem::absolute(line->record_file, ignored);
+        line->record_file.empty() ? ""
+                                  : std::filesystem::absolute(line->record_file, ignored).string();
     const std::string state_file =
-        line->state_file.empty() ? "" : std::filesystem::absolute(line->state_file, ignored);
+        line->state_file.empty() ? ""
+                                 : std::filesystem::absolute(line->state_file, ignored).string();
 
     PlaybackFolder folder;
     std::optional<trevlo::replay::PlaybackHost> playback;
