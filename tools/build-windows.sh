@@ -103,11 +103,19 @@ build_library() {
     touch "$stamp"
 }
 
-# Static libSDL2.a and libSDL2main.a, so the game is one .exe with no DLL beside it.
+# Static libSDL2.a and libSDL2main.a, so the game is one .exe with no DLL beside it; small
+# (-Os) and without what the game never uses, so trevlo3.exe stays within 2.5 MB: no sound,
+# sensors, battery, locale, URLs or folders of SDL's; pictures through Direct3D 11 or 9 (or
+# the window's own pixels), neither OpenGL nor Vulkan nor Direct3D 12; gamepads through
+# XInput, DirectInput, raw input and Windows.Gaming.Input, not SDL's own HID drivers.
 build_sdl() {
     fetch_source "$sdl" libsdl2 "$sdl_version"
-    build_library "$sdl" "$sdl_version" "$source_dir" "$sdl_prefix" \
-        -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+    build_library "$sdl" "$sdl_version-lean" "$source_dir" "$sdl_prefix" \
+        -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_C_FLAGS=-ffunction-sections \
+        -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+        -DSDL_AUDIO=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF \
+        -DSDL_FILESYSTEM=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF \
+        -DSDL_HIDAPI=OFF -DHAVE_D3D12_H=OFF
 }
 
 # build_zlib NAME: only the static library, as Debian's source has no Windows resources
@@ -139,7 +147,8 @@ build_png() {
 
 # The game, the replay and the unit tests; the tests run in wine (ctest in build-windows/game).
 build_game() {
-    logged "$out/configure-game.log" cmake -S "$here" -B "$out/game" -DCMAKE_BUILD_TYPE=Release \
+    # -Os: the game's own code is a small part of the file, and the same at either level.
+    logged "$out/configure-game.log" cmake -S "$here" -B "$out/game" -DCMAKE_BUILD_TYPE=MinSizeRel \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DSDL2_DIR="$sdl_config_dir" \
         -DPNG_LIBRARY="$png_prefix/lib/libpng16.a" -DPNG_PNG_INCLUDE_DIR="$png_prefix/include" \
         -DZLIB_LIBRARY="$png_prefix/lib/libzlibstatic.a" -DZLIB_INCLUDE_DIR="$png_prefix/include" \

@@ -15,3 +15,5 @@ target_sources(trevlo3 PRIVATE ${CMAKE_BINARY_DIR}/trevlo3.rc)
 set_target_properties(trevlo3 PROPERTIES WIN32_EXECUTABLE ON)
 # libgcc, libstdc++ and winpthread go in too.
 target_link_options(trevlo3 PRIVATE -static)
+# What the game never calls stays out: the file stays small enough to download at once.
+target_link_options(trevlo3 PRIVATE -Wl,--gc-sections)
