@@ -1,7 +1,9 @@
 #!/bin/sh
-# Cross-builds the game for 64-bit Windows with mingw-w64 into build-windows/. SDL2 is
-# built once, statically, from Debian's own source of the native libsdl2-dev's version,
-# into build-windows/sdl2/prefix; later runs reuse it.
+# Cross-builds the game for 64-bit Windows with mingw-w64 into build-windows/: trevlo3.exe,
+# trevlo3-replay.exe, trevlo3-VERSION-setup.exe and trevlo3-VERSION-windows.zip, and the
+# unit tests in build-windows/game (ctest runs them in wine). SDL2, zlib and libpng are
+# built once, statically, from Debian's own sources of the native packages' versions,
+# into build-windows/sdl2/prefix and build-windows/png/prefix; later runs reuse them.
 # Usage: sh tools/build-windows.sh
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -159,9 +161,53 @@ build_game() {
     done
 }
 
+# The version the Debian package has too: CMake's project version.
+game_version() {
+    sed -n 's/^project(trevlo3 VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt"
+}
+
+# crlf FILE: the text with Windows line ends, as Notepad shows it everywhere.
+crlf() {
+    sed 's/\r*$/\r/' "$1"
+}
+
+# The licence as a text file: the Expat licence of the Debian copyright file.
+licence_text() {
+    echo "Copyright (c) 2026 The Trevlo 3 developers"
+    echo
+    # The paragraph of the licence's text: its lines after "License: Expat" alone on one,
+    # each indented by one blank, " ." standing for an empty line.
+    awk '/^License: Expat$/ { text = 1; next } text && /^ / { print }' "$here/dist/copyright.in" |
+        sed 's/^ \.$//; s/^ //'
+}
+
+# The installer (NSIS) and the portable zip: trevlo3.exe, README.txt and LICENSE.txt.
+package_game() {
+    version=$(game_version)
+    logged "$out/installer.log" makensis -V2 -DVERSION="$version" -DEXE="$out/trevlo3.exe" \
+        -DICON="$out/game/trevlo3.ico" -DOUTFILE="$out/trevlo3-$version-setup.exe" \
+        "$here/tools/windows/installer.nsi"
+    zip_dir=$out/zip
+    rm -rf "$zip_dir" "$out/trevlo3-$version-windows.zip"
+    mkdir -p "$zip_dir"
+    cp "$out/trevlo3.exe" "$zip_dir/"
+    crlf "$here/tools/windows/README.txt" >"$zip_dir/README.txt"
+    licence_text >"$zip_dir/LICENSE.tmp"
+    crlf "$zip_dir/LICENSE.tmp" >"$zip_dir/LICENSE.txt"
+    rm "$zip_dir/LICENSE.tmp"
+    # Best compression, no folder entries, no Unix owners: three files at the top.
+    (cd "$zip_dir" && zip -q -9 -X "$out/trevlo3-$version-windows.zip" \
+        trevlo3.exe README.txt LICENSE.txt)
+    rm -rf "$zip_dir"
+    for file in trevlo3.exe "trevlo3-$version-setup.exe" "trevlo3-$version-windows.zip"; do
+        echo "$file: $(stat -c %s "$out/$file") bytes"
+    done
+}
+
 install_tools
 sdl_version=$(native_version libsdl2-dev)
 build_sdl
 build_png
 echo "SDL2 $sdl_version for Windows: $sdl_config_dir"
 build_game
+package_game
