@@ -28,3 +28,8 @@ target_link_options(trevlo3_tests PRIVATE -static)
 set_target_properties(trevlo3_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 # Listed when ctest runs, so building needs no wine.
 gtest_discover_tests(trevlo3_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+
+# A file held by another program, for the window tests (tests/windows/game_test.sh).
+add_executable(hold_file tests/windows/hold_file.cpp)
+target_link_options(hold_file PRIVATE -static)
+set_target_properties(hold_file PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
