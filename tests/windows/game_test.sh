@@ -190,8 +190,21 @@ a_held_file_is_kept() {
     note "said: $said"
 }
 
+# A windowed program still answers --help and --version where it was started from.
+help_and_version_are_printed() {
+    local printed
+    printed=$("$WINE" "$GAME" --version 2>&1 | tr -d '\r')
+    local version
+    version=$(sed -n 's/^project(trevlo3 VERSION \([0-9.]*\).*/\1/p' "$WIN_ROOT/CMakeLists.txt")
+    [[ $printed == *"$version"* ]] || fail "--version printed: $printed"
+    note "--version: $(echo "$printed" | head -n 1)"
+    printed=$("$WINE" "$GAME" --help 2>&1 | tr -d '\r')
+    [[ $printed == "Usage: trevlo3 "* ]] || fail "--help printed: $printed"
+}
+
 win_start_display 1024x768
 win_prefix_ready
+run_scenario "--help and --version print where it was started" help_and_version_are_printed
 run_scenario "the title, Down Down Enter to the options, the speed, F12 saves it" title_options_and_f12
 run_scenario "the title shows within 2 s once wine is set up" start_up_time
 run_scenario "the close button saves" the_close_button_saves

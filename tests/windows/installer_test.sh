@@ -2,7 +2,8 @@
 # Checks the Windows installer in 64-bit wine as a player would meet it: a silent
 # install puts the game, the uninstaller, the Start-menu shortcut (starting the game
 # in %APPDATA%\trevlo3) and the entry in the list of installed programs in place; the
-# silent uninstall takes them all away again and keeps the player's trevlo3.txt.
+# game started through the shortcut saves its trevlo3.txt there; the silent uninstall
+# takes the rest away again and keeps that file byte for byte.
 # Usage: bash tests/windows/installer_test.sh trevlo3-VERSION-setup.exe
 here=$(cd "$(dirname "$0")" && pwd)
 installer=$(realpath "${1:?usage: installer_test.sh trevlo3-VERSION-setup.exe}")
@@ -96,8 +97,30 @@ exe_kib=$(($(stat -c %s "$install_dir/trevlo3.exe" 2>/dev/null || echo 0) / 1024
 check "EstimatedSize ($size_kib KiB) holds trevlo3.exe ($exe_kib KiB)" \
     test "$exe_kib" -gt 0 -a "$size_kib" -ge "$exe_kib"
 
-# The game's settings and scores, as a player's game leaves them.
-printf 'a player'"'"'s settings\r\n' >"$settings_dir/trevlo3.txt"
+# The game started as the Start menu starts it (the shortcut itself, through the shell):
+# in %APPDATA%\trevlo3, where F12 leaves the player's file.
+"$WINE" start "$(win_folder_windows Programs)\Trevlo 3.lnk" >"$WIN_WORK/start.out" 2>&1
+window=$(win_wait_window '^Trevlo 3: Vembrolaxis$' 30)
+if [ -n "$window" ]; then
+    pass "the shortcut starts the game"
+    # The first start writes the defaults; F12 saves the table again.
+    for _ in $(seq 100); do
+        [ -s "$settings_dir/trevlo3.txt" ] && break
+        sleep 0.1
+    done
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    xdotool key F12 2>/dev/null
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --name '^Trevlo 3: Vembrolaxis$' >/dev/null 2>&1 || break
+        sleep 0.1
+    done
+else
+    flunk "the shortcut starts the game: no window within 30 s ($(tr -d '\r' <"$WIN_WORK/start.out"))"
+fi
+wineserver -w
+check_equal "the game saved trevlo3.txt in %APPDATA%\\trevlo3" 369 \
+    "$(stat -c %s "$settings_dir/trevlo3.txt" 2>/dev/null)"
+cp "$settings_dir/trevlo3.txt" "$WIN_WORK/saved.txt" 2>/dev/null
 # The uninstaller copies itself to the temp folder, starts the copy and ends at once;
 # wineserver -w waits for the copy too.
 "$WINE" "$install_dir/uninstall.exe" /S
@@ -107,8 +130,7 @@ check_equal "the silent uninstall succeeds" 0 "$status"
 check "the install folder is gone" absent "$install_dir"
 check "the shortcut is gone" absent "$shortcut"
 check "the uninstall entry is gone" no_uninstall_entry
-check_equal "trevlo3.txt is kept" "a player's settings" \
-    "$(tr -d '\r' 2>/dev/null <"$settings_dir/trevlo3.txt")"
+check "trevlo3.txt is kept byte for byte" cmp -s "$WIN_WORK/saved.txt" "$settings_dir/trevlo3.txt"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
