@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "picture/new_file.h"
 #include "picture/screen.h"
 
 namespace trevlo {
@@ -103,6 +104,26 @@ std::string indexed_png(const ScreenBuffer& screen) {
     put_chunk(png, "IDAT", stored_zlib(raw_rows(screen)));
     put_chunk(png, "IEND", "");
     return png;
+}
+
+bool save_screenshot(int folder, const ScreenBuffer& screen, std::string& name,
+                     std::string& error) {
+    const std::string png = indexed_png(screen);
+    for (int number = 1; number <= 9999; ++number) {
+        char candidate[32];
+        std::snprintf(candidate, sizeof candidate, "trevlo3-%04d.png", number);
+        // A file that exists, even one made a moment ago by another program, stays.
+        const int refused = write_new_file(folder, candidate, png);
+        if (refused == EEXIST) continue;
+        if (refused != 0) {
+            error = std::string("cannot write ") + candidate + ": " + std::strerror(refused);
+            return false;
+        }
+        name = candidate;
+        return true;
+    }
+    error = "trevlo3-0001.png to trevlo3-9999.png all exist";
+    return false;
 }
 
 } // namespace trevlo

@@ -100,24 +100,11 @@ check "EstimatedSize ($size_kib KiB) holds trevlo3.exe ($exe_kib KiB)" \
 # The game started as the Start menu starts it (the shortcut itself, through the shell):
 # in %APPDATA%\trevlo3, where F12 leaves the player's file.
 "$WINE" start "$(win_folder_windows Programs)\Trevlo 3.lnk" >"$WIN_WORK/start.out" 2>&1
-window=$(win_wait_window '^Trevlo 3: Vembrolaxis$' 30)
-if [ -n "$window" ]; then
+if win_game_saves_and_ends "$settings_dir"; then
     pass "the shortcut starts the game"
-    # The first start writes the defaults; F12 saves the table again.
-    for _ in $(seq 100); do
-        [ -s "$settings_dir/trevlo3.txt" ] && break
-        sleep 0.1
-    done
-    xdotool windowfocus --sync "$window" 2>/dev/null
-    xdotool key F12 2>/dev/null
-    for _ in $(seq 100); do
-        xdotool search --onlyvisible --name '^Trevlo 3: Vembrolaxis$' >/dev/null 2>&1 || break
-        sleep 0.1
-    done
 else
     flunk "the shortcut starts the game: no window within 30 s ($(tr -d '\r' <"$WIN_WORK/start.out"))"
 fi
-wineserver -w
 check_equal "the game saved trevlo3.txt in %APPDATA%\\trevlo3" 369 \
     "$(stat -c %s "$settings_dir/trevlo3.txt" 2>/dev/null)"
 cp "$settings_dir/trevlo3.txt" "$WIN_WORK/saved.txt" 2>/dev/null

@@ -126,3 +126,19 @@ win_window_geometry() {
     eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=[0-9]+$')"
     echo "$X $Y $WIDTH $HEIGHT"
 }
+
+# win_game_saves_and_ends FOLDER: the game's window, once there, is ended with F12 after its
+# first start has written FOLDER/trevlo3.txt; waits until wine is done. False when no
+# window came within 30 s.
+win_game_saves_and_ends() {
+    local window
+    window=$(win_wait_window '^Trevlo 3: Vembrolaxis$' 30)
+    [ -n "$window" ] || return 1
+    for _ in $(seq 100); do
+        [ -s "$1/trevlo3.txt" ] && break
+        sleep 0.1
+    done
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    xdotool key F12 2>/dev/null
+    wineserver -w
+}

@@ -54,16 +54,7 @@ check "its licence is the game's" grep -q 'Permission is hereby granted' "$folde
 win_start_display 1024x768
 win_prefix_ready
 "$WINE" start /d "Z:$folder" /unix "$folder/trevlo3.exe" >"$WIN_WORK/start.out" 2>&1
-window=$(win_wait_window '^Trevlo 3: Vembrolaxis$' 30)
-if [ -n "$window" ]; then
-    for _ in $(seq 100); do
-        [ -s "$folder/trevlo3.txt" ] && break
-        sleep 0.1
-    done
-    xdotool windowfocus --sync "$window" 2>/dev/null
-    xdotool key F12 2>/dev/null
-fi
-wineserver -w
+win_game_saves_and_ends "$folder"
 check "started in its folder, it keeps trevlo3.txt next to itself" \
     test "$(stat -c %s "$folder/trevlo3.txt" 2>/dev/null)" = 369
 
