@@ -1,9 +1,10 @@
 // The window host on Windows: the ends from outside the window are the console's (Ctrl+C,
 // Ctrl+Break, its close button, when the game was started from one) and the session's
 // (logging off, shutting down); each runs the quick exit, which saves. SDL's own Windows
-// driver takes every event, so a wait is SDL's own.
+// driver takes every event, so a wait is SDL's own. Called once the window is open.
 #include <atomic>
 #include <cstdlib>
+#include <cwchar>
 
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/sdl_system.h"
@@ -39,20 +40,36 @@ BOOL WINAPI on_console_event(DWORD event) {
     return TRUE;
 }
 
-void on_window_message(void*, void*, unsigned int message, Uint64 ending, Sint64) {
+// The session's messages are sent to the window, straight into its procedure (SDL's hook of
+// Windows messages sees only those posted to its queue): SDL's procedure is wrapped.
+WNDPROC sdl_window_procedure = nullptr;
+
+LRESULT CALLBACK on_window_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_QUERYENDSESSION) {
         end_asked = true; // the next pump saves and ends, while the session waits
-    } else if (message == WM_ENDSESSION && ending) {
+    } else if (message == WM_ENDSESSION && wparam) {
         session_ending = true;
         request_quick_exit();
         at_step_boundary(); // saves and ends, unless a quick exit is already under way
     }
+    return ::CallWindowProcW(sdl_window_procedure, window, message, wparam, lparam);
+}
+
+// SDL's window on this thread, of SDL's own window class.
+BOOL CALLBACK wrap_sdl_window(HWND window, LPARAM) {
+    wchar_t name[16] = L"";
+    ::GetClassNameW(window, name, 16);
+    if (std::wcscmp(name, L"SDL_app") != 0) return TRUE;
+    sdl_window_procedure = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(on_window_message)));
+    return FALSE;
 }
 } // namespace
 
 void install_termination_signal_handlers() {
     ::SetConsoleCtrlHandler(on_console_event, TRUE);
-    SDL_SetWindowsMessageHook(on_window_message, nullptr);
+    if (sdl_window_procedure == nullptr)
+        ::EnumThreadWindows(::GetCurrentThreadId(), wrap_sdl_window, 0);
 }
 
 int termination_signal_fd() {

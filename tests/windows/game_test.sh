@@ -3,10 +3,11 @@
 # read from a screenshot in the game's palette indices (as the Linux window tests read it),
 # Down, Down, Enter to the options and the speed changed with the arrows, F12 leaving the
 # file with that speed, the close button saving too, and a file another program holds kept
-# byte for byte. Prints how long the title takes to show, from starting the .exe (wine's own
+# byte for byte, logging off saving too. Prints how long the title takes to show, from starting the .exe (wine's own
 # start included).
 # Usage: bash tests/windows/game_test.sh build-windows NATIVE_BUILD_DIR
-#   build-windows holds trevlo3.exe and game/hold_file.exe; the native build screen_text_check.
+#   build-windows holds trevlo3.exe, game/hold_file.exe and game/end_session.exe; the
+#   native build screen_text_check.
 here=$(cd "$(dirname "$0")" && pwd)
 windows_build=$(realpath "${1:?usage: game_test.sh build-windows NATIVE_BUILD_DIR}")
 native_build=$(realpath "${2:?usage: game_test.sh build-windows NATIVE_BUILD_DIR}")
@@ -15,12 +16,13 @@ source "$here/lib.sh"
 
 GAME=$windows_build/trevlo3.exe
 HOLD_FILE=$windows_build/game/hold_file.exe
+END_SESSION=$windows_build/game/end_session.exe
 CHECK=$native_build/screen_text_check
 TITLE="Trevlo 3: Vembrolaxis"
 WHITE=15
 # After wine's first set-up, the title within this many milliseconds of starting the .exe.
 START_TARGET_MS=2000
-for program in "$GAME" "$HOLD_FILE" "$CHECK"; do
+for program in "$GAME" "$HOLD_FILE" "$END_SESSION" "$CHECK"; do
     [ -f "$program" ] || win_fail "$program is not built"
 done
 
@@ -159,6 +161,25 @@ the_close_button_saves() {
     expect_file "$WIN_WORK/expected.txt"
 }
 
+# Logging off: Windows asks the window (WM_QUERYENDSESSION), then ends the session
+# (WM_ENDSESSION); the game saves and ends.
+the_end_of_the_session_saves() {
+    start_game "$(mktemp -d "$WIN_WORK/game.XXXXXX")"
+    expect_text 11 29 $WHITE "-> Play Game  "
+    "$WINE" "$END_SESSION" >"$WIN_WORK/end_session.out" 2>&1 ||
+        fail "end_session.exe: $(cat "$WIN_WORK/end_session.out")"
+    local i
+    for i in $(seq 100); do
+        kill -0 "$GAME_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$GAME_PID" 2>/dev/null && fail "the game still runs 10 s after the session ended"
+    wait "$GAME_PID"
+    note "ended with status $?"
+    saved_file_with_speed 2000 >"$WIN_WORK/expected.txt"
+    expect_file "$WIN_WORK/expected.txt"
+}
+
 # Another program holds trevlo3.txt, shared with nobody: the game cannot read it, plays with
 # the defaults, and at the end leaves it as it was and says why.
 a_held_file_is_kept() {
@@ -208,6 +229,7 @@ run_scenario "--help and --version print where it was started" help_and_version_
 run_scenario "the title, Down Down Enter to the options, the speed, F12 saves it" title_options_and_f12
 run_scenario "the title shows within 2 s once wine is set up" start_up_time
 run_scenario "the close button saves" the_close_button_saves
+run_scenario "logging off saves" the_end_of_the_session_saves
 run_scenario "a file another program holds is kept byte for byte" a_held_file_is_kept
 
 echo "$passed passed, $failed failed"

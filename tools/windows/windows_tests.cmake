@@ -33,3 +33,8 @@ gtest_discover_tests(trevlo3_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
 add_executable(hold_file tests/windows/hold_file.cpp)
 target_link_options(hold_file PRIVATE -static)
 set_target_properties(hold_file PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# The end of the session told to the game's window, for the same tests.
+add_executable(end_session tests/windows/end_session.cpp)
+target_link_options(end_session PRIVATE -static)
+set_target_properties(end_session PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
