@@ -67,8 +67,8 @@ start_game() {
 # expect_text ROW COLUMN COLOUR TEXT: the text cells show it in that colour index, within
 # a few seconds (a key shows in the pass after the one it arrives in).
 expect_text() {
-    local shot=$WIN_WORK/shot.$BASHPID.ppm out="" i
-    for i in $(seq 100); do
+    local shot=$WIN_WORK/shot.$BASHPID.ppm out=""
+    for _ in $(seq 100); do
         if import -silent -window "$WINDOW" "ppm:$shot" 2>/dev/null &&
             out=$("$CHECK" "$shot" "$1" "$2" "$3" "$4"); then
             note "saw \"$4\" at row $1, column $2 after $(($(now_ms) - STARTED_MS)) ms"
@@ -91,8 +91,7 @@ key() {
 }
 
 expect_exit() {
-    local i
-    for i in $(seq 100); do
+    for _ in $(seq 100); do
         kill -0 "$GAME_PID" 2>/dev/null || break
         sleep 0.1
     done
@@ -168,8 +167,7 @@ the_end_of_the_session_saves() {
     expect_text 11 29 $WHITE "-> Play Game  "
     "$WINE" "$END_SESSION" >"$WIN_WORK/end_session.out" 2>&1 ||
         fail "end_session.exe: $(cat "$WIN_WORK/end_session.out")"
-    local i
-    for i in $(seq 100); do
+    for _ in $(seq 100); do
         kill -0 "$GAME_PID" 2>/dev/null || break
         sleep 0.1
     done
@@ -191,8 +189,7 @@ a_held_file_is_kept() {
     (cd "$dir" && exec "$WINE" "$HOLD_FILE" trevlo3.txt) <"$WIN_WORK/hold.in" >"$WIN_WORK/hold.out" 2>&1 &
     local holder=$!
     exec {hold}>"$WIN_WORK/hold.in"
-    local i
-    for i in $(seq 100); do
+    for _ in $(seq 100); do
         grep -q held "$WIN_WORK/hold.out" 2>/dev/null && break
         sleep 0.1
     done
