@@ -2,7 +2,7 @@
 # trevlo3.exe in 64-bit wine on a private X server, as a Windows player meets it: the title
 # read from a screenshot in the game's palette indices (as the Linux window tests read it),
 # Down, Down, Enter to the options and the speed changed with the arrows, F12 leaving the
-# file with that speed, the close button saving too, and a file another program holds kept
+# file with that speed and window.conf in %APPDATA%\trevlo3, the close button saving too, and a file another program holds kept
 # byte for byte, logging off saving too. Prints how long the title takes to show, from starting the .exe (wine's own
 # start included).
 # Usage: bash tests/windows/game_test.sh build-windows NATIVE_BUILD_DIR
@@ -117,6 +117,9 @@ expect_file() {
 }
 
 title_options_and_f12() {
+    local window_conf
+    window_conf="$(win_folder AppData)/trevlo3/window.conf"
+    rm -f "$window_conf"
     start_game "$(mktemp -d "$WIN_WORK/game.XXXXXX")"
     expect_text 9 29 $WHITE "$TITLE"
     echo "start-up: the title $(($(now_ms) - STARTED_MS)) ms after starting trevlo3.exe (wine starting too)"
@@ -135,6 +138,9 @@ title_options_and_f12() {
     saved_file_with_speed 4000 >"$WIN_WORK/expected.txt"
     [ "$(stat -c %s "$WIN_WORK/expected.txt")" -eq 369 ] || fail "the expected file is not 369 bytes"
     expect_file "$WIN_WORK/expected.txt"
+    grep -q '^width 640$' "$window_conf" 2>/dev/null ||
+        fail "no window.conf of a 640x480 window in %APPDATA%\\trevlo3: $(cat "$window_conf" 2>&1)"
+    note "the window is remembered in %APPDATA%\\trevlo3\\window.conf"
 }
 
 # After wine's first set-up: its server already runs, as once a player's first program
