@@ -90,6 +90,7 @@ key() {
     done
 }
 
+# expect_exit [STATUS]: the game ends within 10 s, with STATUS when one is given.
 expect_exit() {
     for _ in $(seq 100); do
         kill -0 "$GAME_PID" 2>/dev/null || break
@@ -98,7 +99,8 @@ expect_exit() {
     kill -0 "$GAME_PID" 2>/dev/null && fail "the game still runs 10 s after it was asked to end"
     wait "$GAME_PID"
     local status=$?
-    [ "$status" -eq "$1" ] || fail "expected exit status $1, saw $status: $(tr -d '\r' <"$GAME_DIR.out")"
+    [ -z "${1:-}" ] || [ "$status" -eq "$1" ] ||
+        fail "expected exit status $1, saw $status: $(tr -d '\r' <"$GAME_DIR.out")"
     note "ended with status $status"
 }
 
@@ -173,13 +175,7 @@ the_end_of_the_session_saves() {
     expect_text 11 29 $WHITE "-> Play Game  "
     "$WINE" "$END_SESSION" >"$WIN_WORK/end_session.out" 2>&1 ||
         fail "end_session.exe: $(cat "$WIN_WORK/end_session.out")"
-    for _ in $(seq 100); do
-        kill -0 "$GAME_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$GAME_PID" 2>/dev/null && fail "the game still runs 10 s after the session ended"
-    wait "$GAME_PID"
-    note "ended with status $?"
+    expect_exit # its status says nothing: the session ends
     saved_file_with_speed 2000 >"$WIN_WORK/expected.txt"
     expect_file "$WIN_WORK/expected.txt"
 }
