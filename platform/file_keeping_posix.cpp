@@ -8,9 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <limits>
+
+#include "platform/temporary_names.h"
 
 namespace trevlo {
 
@@ -168,6 +169,12 @@ int ReadingFile::rewind() {
 // ---------------------------------------------------------------------------------------------
 // Saving.
 
+bool process_has_ended(long process) {
+    if (process <= 0 || process > std::numeric_limits<pid_t>::max()) return false;
+    const auto pid = static_cast<pid_t>(process);
+    return pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH);
+}
+
 namespace {
 
 // A write that runs into the file size limit fails with EFBIG (the SDL host ignores
@@ -184,16 +191,12 @@ Fault write_all(int fd, std::string_view text) {
     return {};
 }
 
-// The temporary file of a save is named "<file>.tmp-<process>-<count>".
-constexpr std::string_view TEMPORARY_MARK = ".tmp-";
-
 // A name beside the target that no other save, of this run or another, is using.
 int create_temporary_beside(const fs::path& target, mode_t mode, fs::path& temporary) {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = target;
-        temporary += std::string(TEMPORARY_MARK) + std::to_string(::getpid()) + "-" +
-                     std::to_string(++counter);
+        temporary += temporary_suffix(::getpid(), ++counter);
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || (errno != EEXIST && errno != EINTR)) return fd;
     }
@@ -205,48 +208,6 @@ void sync_folder(const fs::path& target) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
-}
-
-// The number at the front of `text` as a save writes it (digits, no sign, no leading zero),
-// taken off it; false if there is none or it is too long.
-bool take_digits(std::string_view& text, long& value) {
-    if (text.empty() || text.front() < '1' || text.front() > '9') return false;
-    const auto done = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (done.ec != std::errc()) return false;
-    text.remove_prefix(static_cast<std::size_t>(done.ptr - text.data()));
-    return true;
-}
-
-// A temporary file of ours whose save can no longer finish: its name is exactly
-// "<file>.tmp-<process>-<count>" and that process is gone (or is this one, which is not
-// saving now). A save of another copy of the game still running in the folder keeps its own.
-bool is_stray_temporary(std::string_view name, std::string_view file_name) {
-    if (!name.starts_with(file_name)) return false;
-    name.remove_prefix(file_name.size());
-    if (!name.starts_with(TEMPORARY_MARK)) return false;
-    name.remove_prefix(TEMPORARY_MARK.size());
-    long process = 0, count = 0;
-    if (!take_digits(name, process) || !name.starts_with('-')) return false;
-    name.remove_prefix(1);
-    if (!take_digits(name, count) || !name.empty()) return false;
-    if (process <= 0 || process > std::numeric_limits<pid_t>::max()) return false;
-    const auto pid = static_cast<pid_t>(process);
-    return pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH);
-}
-
-// A save cut off by a kill or a power cut leaves its temporary file behind; the next save
-// that succeeds clears such files away, so they never pile up beside the file.
-void remove_stray_temporaries(const fs::path& target) {
-    const std::string file_name = target.filename().string();
-    std::error_code error;
-    for (fs::directory_iterator entry(folder_of(target), error), end; !error && entry != end;
-         entry.increment(error)) {
-        std::error_code ignored;
-        const std::string name = entry->path().filename().string();
-        if (is_stray_temporary(name, file_name) && entry->is_regular_file(ignored) &&
-            !entry->is_symlink(ignored))
-            fs::remove(entry->path(), ignored);
-    }
 }
 
 // The old file, if there is one, may be replaced: it is a regular file and we may write it,

@@ -1,12 +1,8 @@
 // The program in a window: read the command line, open the window, hand it to the
 // game (through a recorder or a playback when asked), run the game.
 #define SDL_MAIN_HANDLED
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -16,6 +12,7 @@
 #include "platform/folders.h"
 #include "platform/host.h"
 #include "program/command_line.h"
+#include "program/program_system.h"
 #include "record/recording.h"
 #include "record/recording_hosts.h"
 #include "shell/main.h"
@@ -57,8 +54,10 @@ bool enter_settings_folder(const trevlo::CommandLine& line, std::string& error) 
     if (!in_data_folder(line)) return true;
     const std::string folder = trevlo::make_player_folder(trevlo::PlayerFolder::data, error);
     if (folder.empty()) return false;
-    if (::chdir(folder.c_str()) != 0) {
-        error = "cannot enter the folder " + folder + ": " + std::strerror(errno);
+    std::error_code failed;
+    std::filesystem::current_path(std::filesystem::u8path(folder), failed);
+    if (failed) {
+        error = "cannot enter the folder " + folder + ": " + failed.message();
         return false;
     }
     return true;
@@ -82,16 +81,15 @@ class PlaybackFolder {
     ~PlaybackFolder() { remove(); }
 
     bool enter(const Recording& recording, std::string& error) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/trevlo3-play.XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            error = "cannot make a folder for the playback: " + std::string(std::strerror(errno));
+        path_ = trevlo::make_private_folder("trevlo3-play", error);
+        if (path_.empty()) {
+            error = "cannot make a folder for the playback: " + error;
             return false;
         }
-        path_ = pattern;
-        if (::chdir(path_.c_str()) != 0) {
-            error = "cannot enter " + path_ + ": " + std::strerror(errno);
+        std::error_code failed;
+        std::filesystem::current_path(std::filesystem::u8path(path_), failed);
+        if (failed) {
+            error = "cannot enter " + path_ + ": " + failed.message();
             return false;
         }
         return trevlo::replay::prepare_settings_file(recording, error);
@@ -100,7 +98,7 @@ class PlaybackFolder {
     void remove() {
         if (path_.empty()) return;
         std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        std::filesystem::remove_all(std::filesystem::u8path(path_), ignored);
         path_.clear();
     }
 
@@ -116,6 +114,7 @@ int refuse(const std::string& why) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool from_console = trevlo::join_parent_console();
     std::string error;
     const std::optional<trevlo::CommandLine> line = trevlo::parse_command_line(argc, argv, error);
     if (!line) return refuse(error);
@@ -128,6 +127,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (line->show_where) return print_where(*line);
+    trevlo::settle_in_the_file_folder(from_console);
     // The player's table, which no output may go over (a playback runs in another folder).
     std::error_code ignored;
     std::string no_table;
@@ -150,9 +150,11 @@ int main(int argc, char** argv) {
     // Files named on the command line are where the player was, not in the data folder
     // or a playback's folder.
     const std::string record_file =
-        line->record_file.empty() ? "" : std::filesystem::absolute(line->record_file, ignored);
+        line->record_file.empty() ? ""
+                                  : std::filesystem::absolute(line->record_file, ignored).string();
     const std::string state_file =
-        line->state_file.empty() ? "" : std::filesystem::absolute(line->state_file, ignored);
+        line->state_file.empty() ? ""
+                                 : std::filesystem::absolute(line->state_file, ignored).string();
     if (!enter_settings_folder(*line, error)) {
         std::fprintf(stderr, "trevlo3: no folder for trevlo3.txt: %s\n", error.c_str());
         return 1;

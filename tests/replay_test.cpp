@@ -2,7 +2,6 @@
 // byte, with pictures and a state trace that agree with each other.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -29,7 +28,7 @@ ScreenBuffer read_png(const fs::path& p) {
     ScreenBuffer s;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    EXPECT_TRUE(png_image_begin_read_from_file(&image, p.c_str())) << p;
+    EXPECT_TRUE(png_image_begin_read_from_file(&image, p.string().c_str())) << p;
     image.format = PNG_FORMAT_RGB;
     std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
     EXPECT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
@@ -63,8 +62,7 @@ class ReplayTest : public ::testing::Test {
   protected:
     void SetUp() override {
         old_ = fs::current_path();
-        char name[] = "/tmp/trevlo3-replay-XXXXXX";
-        dir_ = mkdtemp(name);
+        dir_ = testing::make_temporary_folder("trevlo3-replay");
     }
     void TearDown() override {
         fs::current_path(old_);

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "picture/new_file.h"
 #include "picture/png/indexed_png.h"
 #include "picture/screen.h"
 #include "support/fresh_folder.h"
@@ -80,9 +81,9 @@ TEST_F(ScreenshotFileTest, TakesTheFirstFreeNameAndKeepsOtherFiles) {
     write_file("trevlo3-0003.png", "also kept");
     const ScreenBuffer picture = test_picture();
     std::string name, error;
-    ASSERT_TRUE(save_screenshot(AT_FDCWD, picture, name, error)) << error;
+    ASSERT_TRUE(save_screenshot(CURRENT_FOLDER, picture, name, error)) << error;
     EXPECT_EQ(name, "trevlo3-0002.png");
-    ASSERT_TRUE(save_screenshot(AT_FDCWD, picture, name, error)) << error;
+    ASSERT_TRUE(save_screenshot(CURRENT_FOLDER, picture, name, error)) << error;
     EXPECT_EQ(name, "trevlo3-0004.png");
     EXPECT_EQ(read_file("trevlo3-0001.png"), "someone else's");
     EXPECT_EQ(read_file("trevlo3-0003.png"), "also kept");
@@ -90,6 +91,9 @@ TEST_F(ScreenshotFileTest, TakesTheFirstFreeNameAndKeepsOtherFiles) {
 }
 
 TEST_F(ScreenshotFileTest, AFolderThatCannotTakeTheFileGivesTheReason) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no folder descriptors: screenshots go to the current folder";
+#else
     write_file("not-a-folder", "");
     const int file = ::open("not-a-folder", O_RDONLY | O_CLOEXEC);
     ASSERT_GE(file, 0);
@@ -98,6 +102,7 @@ TEST_F(ScreenshotFileTest, AFolderThatCannotTakeTheFileGivesTheReason) {
     ::close(file);
     EXPECT_NE(error.find("cannot write trevlo3-0001.png: Not a directory"), std::string::npos)
         << error;
+#endif
 }
 
 } // namespace

@@ -2,11 +2,13 @@
 #include "shell/settings_file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdint>
@@ -134,7 +136,7 @@ class SettingsFileTest : public ::testing::Test {
     // True when this process can still write into a folder whose write bits are gone (root).
     static bool permissions_are_ignored(const fs::path& folder) {
         const fs::path probe = folder / "probe";
-        std::FILE* file = std::fopen(probe.c_str(), "w");
+        std::FILE* file = std::fopen(probe.string().c_str(), "w");
         if (!file) return false;
         std::fclose(file);
         fs::remove(probe);
@@ -608,6 +610,9 @@ TEST_F(SettingsFileTest, ADirectoryOfThatNameGivesTheDefaultsInMemoryAndStays) {
 }
 
 TEST_F(SettingsFileTest, APipeOrADeviceOfThatNameNeitherBlocksNorIsReplaced) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no pipes or devices among a folder's files";
+#else
     // A pipe would block the open, /dev/zero would never end: neither is read.
     ASSERT_EQ(::mkfifo(SETTINGS_FILE_NAME, 0644), 0);
     LOADDATA();
@@ -623,11 +628,16 @@ TEST_F(SettingsFileTest, APipeOrADeviceOfThatNameNeitherBlocksNorIsReplaced) {
     LOADDATA();
     expect_defaults_in_memory();
     EXPECT_TRUE(fs::is_symlink(SETTINGS_FILE_NAME));
+#endif
 }
 
 // Someone's table that cannot be read for now is never replaced by the defaults: it stays as it
 // is, the player gets the defaults in memory, and the quick exit says why it did not save.
 TEST_F(SettingsFileTest, AFileWeMayNotReadIsKeptAsItIs) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows rights are not permission bits: a file held without sharing stands "
+                    "for this (settings_file_windows_test.cpp)";
+#endif
     const std::string old_bytes = table_then(line("1,1,1,1,1"));
     write_file(SETTINGS_FILE_NAME, old_bytes);
     fs::permissions(SETTINGS_FILE_NAME, fs::perms::none);
@@ -737,7 +747,24 @@ TEST_F(SettingsFileTest, AQuickExitDuringTheLoadActsAtOnceAndKeepsTheFile) {
 // ---------------------------------------------------------------------------------------------
 // Saving safely.
 
+#ifdef _WIN32
+// Windows lets only an administrator, or anyone in the developer mode, make a symbolic link.
+bool symbolic_links_can_be_made() {
+    std::error_code error, ignored;
+    fs::create_symlink("probe-target", "probe-link", error);
+    fs::remove("probe-link", ignored);
+    return !error;
+}
+#define SKIP_WITHOUT_SYMBOLIC_LINKS()                                                              \
+    if (!symbolic_links_can_be_made()) GTEST_SKIP() << "this user may not make symbolic links"
+#else
+#define SKIP_WITHOUT_SYMBOLIC_LINKS()
+#endif
+
 TEST_F(SettingsFileTest, ASaveIntoAReadOnlyFolderFailsQuietlyAndKeepsTheOldFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a read-only folder on Windows still takes new files";
+#endif
     const std::string old_bytes = table_then(line("1,1,1,1,1"));
     fs::create_directory("locked");
     write_file("locked/trevlo3.txt", old_bytes);
@@ -765,6 +792,7 @@ TEST_F(SettingsFileTest, ASaveIntoAReadOnlyFolderFailsQuietlyAndKeepsTheOldFile)
     fs::current_path(folder_);
 }
 
+#ifndef _WIN32
 // A write that stops part way, as on a full disk: the file size limit cuts it off.
 class FileSizeLimit {
   public:
@@ -785,7 +813,12 @@ class FileSizeLimit {
     sighandler_t previous_signal_{};
 };
 
+#endif
+
 TEST_F(SettingsFileTest, ASaveCutShortKeepsTheOldFileAndLeavesNoTemporary) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no file size limit to cut a write short";
+#else
     const std::string old_bytes = table_then(line("1,1,1,1,1"));
     write_file(SETTINGS_FILE_NAME, old_bytes);
     LOADDATA();
@@ -804,9 +837,11 @@ TEST_F(SettingsFileTest, ASaveCutShortKeepsTheOldFileAndLeavesNoTemporary) {
     }
     EXPECT_FALSE(fs::exists(SETTINGS_FILE_NAME));
     EXPECT_TRUE(temporaries_in(".").empty());
+#endif
 }
 
 TEST_F(SettingsFileTest, ASymbolicLinkStaysAndItsTargetGetsTheSave) {
+    SKIP_WITHOUT_SYMBOLIC_LINKS();
     fs::create_directory("real");
     write_file("real/scores.txt", defaults_file());
     fs::create_symlink("real/scores.txt", SETTINGS_FILE_NAME);
@@ -825,6 +860,7 @@ TEST_F(SettingsFileTest, ASymbolicLinkStaysAndItsTargetGetsTheSave) {
 }
 
 TEST_F(SettingsFileTest, LinksAreFollowedThroughAChainAndToAMissingTarget) {
+    SKIP_WITHOUT_SYMBOLIC_LINKS();
     // trevlo3.txt -> hop -> real/scores.txt, which does not exist yet: the first start makes it.
     fs::create_directory("real");
     fs::create_symlink(folder_ / "real/scores.txt", "real/hop");
@@ -838,6 +874,7 @@ TEST_F(SettingsFileTest, LinksAreFollowedThroughAChainAndToAMissingTarget) {
 }
 
 TEST_F(SettingsFileTest, ALoopOfLinksGivesTheDefaultsInMemoryAndStays) {
+    SKIP_WITHOUT_SYMBOLIC_LINKS();
     fs::create_symlink("other", SETTINGS_FILE_NAME);
     fs::create_symlink(SETTINGS_FILE_NAME, "other");
     LOADDATA();
@@ -849,6 +886,9 @@ TEST_F(SettingsFileTest, ALoopOfLinksGivesTheDefaultsInMemoryAndStays) {
 }
 
 TEST_F(SettingsFileTest, ASaveKeepsThePermissionsOfTheOldFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps no permission bits (the folder's rights are inherited)";
+#else
     for (const fs::perms mode :
          {fs::perms(0600), fs::perms(0640), fs::perms(0664), fs::perms(0604)}) {
         SCOPED_TRACE(static_cast<int>(mode));
@@ -859,9 +899,13 @@ TEST_F(SettingsFileTest, ASaveKeepsThePermissionsOfTheOldFile) {
         EXPECT_EQ(fs::status(SETTINGS_FILE_NAME).permissions(), mode);
         EXPECT_EQ(read_file(SETTINGS_FILE_NAME).size(), 369u);
     }
+#endif
 }
 
 TEST_F(SettingsFileTest, ANewFileGetsThePermissionsOfAPlainCreate) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no umask and no permission bits";
+#else
     // 0666 less the umask, as fopen gives.
     const std::vector<std::pair<mode_t, fs::perms>> cases = {
         {022, fs::perms(0644)}, {077, fs::perms(0600)}, {002, fs::perms(0664)}};
@@ -875,6 +919,7 @@ TEST_F(SettingsFileTest, ANewFileGetsThePermissionsOfAPlainCreate) {
         SAVEDATA();
         EXPECT_EQ(fs::status(SETTINGS_FILE_NAME).permissions(), expected);
     }
+#endif
 }
 
 // ---------------------------------------------------------------------------------------------

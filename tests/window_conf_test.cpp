@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <string>
 
 #include "hosts/sdl/window_conf.h"
@@ -64,6 +65,15 @@ TEST(WindowConfTest, ASizeIsMadeToFitTheDesktop) {
     EXPECT_EQ(tiny_desktop.height, 480);
 }
 
+#ifdef _WIN32
+// The roaming application data, as the installer's shortcut and a player's backups know it.
+TEST(WindowConfPathTest, IsInAppDataTrevlo3) {
+    const char* app_data = std::getenv("APPDATA");
+    ASSERT_NE(app_data, nullptr);
+    EXPECT_EQ(std::filesystem::u8path(window_conf_path()),
+              std::filesystem::u8path(app_data) / "trevlo3" / "window.conf");
+}
+#else
 class WindowConfPathTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -98,6 +108,8 @@ TEST_F(WindowConfPathTest, AnAbsoluteXdgConfigHomeElseHomeDotConfig) {
     ::unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(window_conf_path(), "");
 }
+
+#endif
 
 class WindowConfFileTest : public ::testing::Test {
   protected:

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the game and its tests need, where missing, and the
 # npm packages of the browser test from their lock file (tests/web/package-lock.json).
-# Usage: tools/install-deps.sh [play|package|web|test]
+# Usage: tools/install-deps.sh [play|package|web|windows|test]
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 mode=${1:-test}
@@ -15,10 +15,19 @@ package="dpkg-dev file"
 # another one, which is kept) and python3 to serve the page.
 web="cmake make emscripten python3"
 command -v node >/dev/null 2>&1 || web="$web nodejs"
+# The Windows build (tools/build-windows.sh): mingw-w64 with POSIX threads for C++20's
+# threads, dpkg-dev to unpack Debian's SDL2 source (the version of the native
+# libsdl2-dev), NSIS and zip for the installer and the zip file, icoutils for the icon;
+# its tests run the program and the installer in 64-bit wine under Xvfb.
+windows="g++-mingw-w64-x86-64-posix cmake make libsdl2-dev libpng-dev zlib1g-dev dpkg-dev nsis zip icoutils"
+# GoogleTest from its source, built for Windows with the game's unit tests.
+windows="$windows googletest"
+windows="$windows wine wine64 xvfb xauth xdotool imagemagick x11-utils"
 case $mode in
 play) want=$native ;;
 package) want="$native $package" ;;
 web) want=$web ;;
+windows) want=$windows ;;
 *)
     want="$native $package $web"
     # Checking the package: lintian, the desktop entry and metainfo validators, gio to

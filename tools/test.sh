@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds everything and runs every test: unit tests on the headless host, the soak, the save
 # under faults and the end-to-end tests in a real window under Xvfb; then the web page in
-# headless Chromium and the WebAssembly replay against the native one; then a minute of fuzzing
+# headless Chromium and the WebAssembly replay against the native one; then the Debian package;
+# then the Windows game in wine (tests/windows); then a minute of fuzzing
 # the settings file; then the unit tests, the soak and the save under faults again under
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 set -eu
@@ -35,6 +36,13 @@ node "$here/tests/web/page_test.mjs" "$here/build-web/site" "$here/build"
 step "build and check the Debian package"
 sh "$here/tools/package.sh"
 bash "$here/tests/package/package_test.sh" "$here"/build-package/trevlo3_*_amd64.deb "$here/build"
+
+# The game for Windows: cross-built with mingw-w64 (SDL2, zlib and libpng from Debian's
+# sources, built once per run), its unit tests and replay in wine against the native ones,
+# its window, the zip and the installer in wine under Xvfb.
+step "build and test the Windows game"
+sh "$here/tools/build-windows.sh"
+bash "$here/tests/windows/run_all.sh" "$here/build"
 
 # The fuzz targets work in a folder of their own: every path they are given is absolute. New
 # inputs they find go to build-fuzz/corpus-NAME, a finding to build-fuzz/NAME-crash-* and

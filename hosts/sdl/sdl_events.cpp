@@ -2,15 +2,6 @@
 // Alt+Enter, PrintScreen, the close button and termination signals to the quick exit,
 // the display lost (the X server gone, the window destroyed from outside) saving before
 // the end, the pause while the window does not have the keyboard, the idle pointer.
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
-#include <X11/Xlib.h>
-
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,121 +9,15 @@
 
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/sdl_keys.h"
+#include "hosts/sdl/sdl_system.h"
 #include "picture/cp437.h"
+#include "picture/new_file.h"
 #include "picture/png/indexed_png.h"
 #include "platform/folders.h"
 #include "platform/keyboard.h"
 #include "platform/system.h"
 
 namespace trevlo {
-
-namespace {
-// Set by the handler of SIGINT, SIGTERM and SIGHUP, which may do little else safely;
-// the next pump of events turns it into the quick exit.
-volatile std::sig_atomic_t termination_signalled = 0;
-// The handler also writes a byte into this pipe, which ends a wait for events.
-int signal_pipe[2] = {-1, -1};
-
-extern "C" void note_termination_signal(int) {
-    termination_signalled = 1;
-    const int saved_errno = errno;
-    if (signal_pipe[1] >= 0 && write(signal_pipe[1], "!", 1) < 0) {
-        // Full: a wait ends anyway, the pipe is already readable.
-    }
-    errno = saved_errno;
-}
-
-void empty_signal_pipe() {
-    char bytes[16];
-    while (signal_pipe[0] >= 0 && read(signal_pipe[0], bytes, sizeof bytes) > 0) {
-    }
-}
-} // namespace
-
-int termination_signal_fd() {
-    return signal_pipe[0];
-}
-
-void install_termination_signal_handlers() {
-    if (signal_pipe[0] < 0 && pipe2(signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
-        signal_pipe[0] = signal_pipe[1] = -1;
-    struct sigaction action {};
-    action.sa_handler = note_termination_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    // The terminal the game was started from closed: save and end like SIGTERM.
-    sigaction(SIGHUP, &action, nullptr);
-    // A save beyond the file size limit then fails like one on a full disk (EFBIG) instead of
-    // ending the program; a stderr nobody reads any more cannot end it either.
-    std::signal(SIGXFSZ, SIG_IGN);
-    std::signal(SIGPIPE, SIG_IGN);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The display lost. Xlib ends the program when its connection breaks (the X server ended, the
-// client killed, a remote session dropped) and, through its default handler, on any protocol
-// error (the window destroyed from outside). Its handlers are our last moment: they say so on
-// stderr, run the quick exit, whose save touches no X, and end at once, since Xlib must not be
-// used again. SDL opens libX11 itself; we take its handler setters from the library SDL
-// loaded, so the game needs no X library of its own and none where SDL runs without X.
-
-namespace {
-bool display_is_lost = false;
-
-void say(std::string_view line) {
-    const std::string text = "trevlo3: " + std::string(line) + "\n";
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t wrote = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
-        if (wrote <= 0) return;
-        done += static_cast<std::size_t>(wrote);
-    }
-}
-
-[[noreturn]] void end_without_the_display(std::string_view why) {
-    say(why);
-    display_is_lost = true; // SdlHost::end_program must not touch SDL or X any more
-    request_quick_exit();
-    at_step_boundary(); // saves and ends, unless a quick exit is already under way
-    ::_exit(1);
-}
-
-using ErrorTextGetter = int (*)(Display*, int, char*, int);
-ErrorTextGetter get_error_text = nullptr;
-
-extern "C" int on_x_io_error(Display*) {
-    end_without_the_display("the connection to the display was lost");
-}
-
-extern "C" int on_x_error(Display* display, XErrorEvent* error) {
-    char name[128] = "";
-    if (get_error_text != nullptr) get_error_text(display, error->error_code, name, sizeof name);
-    end_without_the_display("the window was lost (X error: " + std::string(name) + ", request " +
-                            std::to_string(error->request_code) + ")");
-}
-} // namespace
-
-bool display_lost() {
-    return display_is_lost;
-}
-
-void save_when_the_display_is_lost() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
-    void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (x11 == nullptr) return;
-    using IoHandlerSetter = XIOErrorHandler (*)(XIOErrorHandler);
-    using ErrorHandlerSetter = XErrorHandler (*)(XErrorHandler);
-    auto set_io_handler = reinterpret_cast<IoHandlerSetter>(::dlsym(x11, "XSetIOErrorHandler"));
-    auto set_handler = reinterpret_cast<ErrorHandlerSetter>(::dlsym(x11, "XSetErrorHandler"));
-    get_error_text = reinterpret_cast<ErrorTextGetter>(::dlsym(x11, "XGetErrorText"));
-    if (set_io_handler != nullptr) set_io_handler(on_x_io_error);
-    // SDL's own handler ends the program through Xlib's default one; SDL puts its handlers
-    // for the errors it expects in front of ours and back again, as it did with its own.
-    if (set_handler != nullptr) set_handler(on_x_error);
-    ::dlclose(x11); // SDL holds the library open
-}
 
 namespace {
 bool is_enter(SDL_Keycode key) {
@@ -169,21 +54,13 @@ bool SdlHost::events_may_be_waiting() {
     if (now_us() - last_full_pump_us_ >= full_pump_us_) return true;
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
     if (all_events_taken_) return !wait_saw_nothing && x_connection_readable();
-    all_events_taken_ = events_queued_(x_display_, QueuedAfterReading) == 0;
+    all_events_taken_ = events_queued_(x_display_, QUEUED_AFTER_READING) == 0;
     return !all_events_taken_;
-}
-
-bool SdlHost::x_connection_readable() const {
-    pollfd connection{x_connection_, POLLIN, 0};
-    return ::poll(&connection, 1, 0) != 0;
 }
 
 // A termination signal noted by its handler becomes the quick exit.
 void SdlHost::take_termination_signal() {
-    if (!termination_signalled) return;
-    termination_signalled = 0; // the quick exit stays asked for
-    empty_signal_pipe();
-    ask_quick_exit();
+    if (take_termination_request()) ask_quick_exit(); // the quick exit stays asked for
 }
 
 bool SdlHost::focus_lost() const {
@@ -315,23 +192,25 @@ void SdlHost::handle_text(const char* utf8) {
 }
 
 namespace {
-// The pictures folder, made when missing, open as a descriptor (-1 and the reason if not).
+// The pictures folder, made when missing, opened for new files (-1 and the reason if not).
 int open_pictures_folder(std::string& path, std::string& error) {
     path = make_player_folder(PlayerFolder::pictures, error);
     if (path.empty()) return -1;
-    const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) error = "cannot open the folder " + path + ": " + std::strerror(errno);
+    int fault = 0;
+    const int folder = open_folder(path, fault);
+    if (folder < 0) error = "cannot open the folder " + path + ": " + std::strerror(fault);
     return folder;
 }
 } // namespace
 
 void SdlHost::save_screenshot_of_picture() {
     std::string name, error, path;
-    const int folder = screenshots_in_pictures_ ? open_pictures_folder(path, error)
-                                                : (start_folder_ >= 0 ? start_folder_ : AT_FDCWD);
+    const int folder = screenshots_in_pictures_
+                           ? open_pictures_folder(path, error)
+                           : (start_folder_ >= 0 ? start_folder_ : CURRENT_FOLDER);
     const bool saved =
-        (folder >= 0 || folder == AT_FDCWD) && save_screenshot(folder, shown_, name, error);
-    if (screenshots_in_pictures_ && folder >= 0) ::close(folder);
+        (folder >= 0 || folder == CURRENT_FOLDER) && save_screenshot(folder, shown_, name, error);
+    if (screenshots_in_pictures_) close_folder(folder);
     if (saved)
         std::fprintf(stderr, "trevlo3: screenshot saved as %s%s%s\n", path.c_str(),
                      path.empty() ? "" : "/", name.c_str());

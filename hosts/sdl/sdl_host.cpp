@@ -9,17 +9,11 @@
 #include <string_view>
 #include <thread>
 
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
+#include "hosts/sdl/sdl_system.h"
 #include "hosts/sdl/window_icon.h"
+#include "picture/new_file.h"
 #include "picture/present.h"
 #include "platform/system.h"
-
-// Last: it brings Xlib's macros (None, Status, True) with the X11 window details.
-#include <SDL_syswm.h>
 
 namespace trevlo {
 
@@ -34,22 +28,6 @@ int window_scale() {
     return std::max(1, std::min(usable.w / SCREEN_WIDTH, usable.h / SCREEN_HEIGHT));
 }
 
-// SDL tries one video driver after another, and some drivers' libraries complain
-// on stderr when their display is missing; the one line we print says what matters.
-int init_video_quietly() {
-    std::fflush(stderr);
-    const int saved_stderr = dup(STDERR_FILENO);
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (saved_stderr >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    const int result = SDL_Init(SDL_INIT_VIDEO);
-    if (saved_stderr >= 0) {
-        dup2(saved_stderr, STDERR_FILENO);
-        ::close(saved_stderr);
-    }
-    if (null >= 0) ::close(null);
-    return result;
-}
-
 // Without a display SDL falls back to drawing offscreen: a game nobody can see or
 // play. Only a driver asked for by name (SDL_VIDEODRIVER) may be one of those.
 bool only_an_invisible_driver() {
@@ -57,18 +35,6 @@ bool only_an_invisible_driver() {
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string_view name = driver != nullptr ? driver : "";
     return name == "offscreen" || name == "dummy";
-}
-
-// A renderer that draws on a graphics card needs a graphics device from the kernel.
-// Without one, SDL's renderer is OpenGL drawn on the CPU (Mesa's llvmpipe): many
-// times dearer per picture than our own scaling, with tens of megabytes of memory
-// and tens of milliseconds of start-up, so it is not even tried.
-bool graphics_device_present() {
-#ifdef __linux__
-    return access("/dev/dri", F_OK) == 0 || access("/dev/nvidia0", F_OK) == 0;
-#else
-    return true;
-#endif
 }
 
 // OpenGL drawn on the CPU says so in its renderer string; SDL's flags call every
@@ -87,27 +53,6 @@ bool opengl_draws_on_cpu() {
     return false;
 }
 
-// The X display of an X11 window, or null on other drivers.
-Display* x_display_of(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info)) return nullptr;
-#if defined(SDL_VIDEO_DRIVER_X11)
-    if (info.subsystem == SDL_SYSWM_X11) return info.info.x11.display;
-#endif
-    return nullptr;
-}
-
-// XEventsQueued from the libX11 SDL loaded: the game links no X library of its own.
-using EventsQueued = int (*)(Display*, int);
-EventsQueued events_queued_function() {
-    void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (x11 == nullptr) return nullptr;
-    auto function = reinterpret_cast<EventsQueued>(::dlsym(x11, "XEventsQueued"));
-    ::dlclose(x11); // SDL holds the library open
-    return function;
-}
-
 bool renderer_draws_on_cpu(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
@@ -124,7 +69,7 @@ std::unique_ptr<SdlHost> SdlHost::open(std::string& error, const SdlHostOptions&
 
 SdlHost::~SdlHost() {
     close();
-    if (start_folder_ >= 0) ::close(start_folder_);
+    close_start_folder(start_folder_);
 }
 
 bool SdlHost::create(std::string& error, const SdlHostOptions& options) {
@@ -146,7 +91,7 @@ bool SdlHost::create(std::string& error, const SdlHostOptions& options) {
     full_pump_us_ = options.full_pump_us;
     screenshots_in_pictures_ = options.screenshots_in_pictures;
     scale_rule_ = options.scale;
-    start_folder_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    start_folder_ = open_start_folder();
     window_conf_ = window_conf_path();
     remembered_ = read_window_conf(window_conf_);
     WindowChoice start = starting_window();
@@ -164,8 +109,8 @@ bool SdlHost::create(std::string& error, const SdlHostOptions& options) {
     set_window_icon(window_.get());
 
     if (!open_presenter()) return failed();
-    if (Display* display = x_display_of(window_.get())) {
-        x_connection_ = ConnectionNumber(display);
+    if (::_XDisplay* display = x_display_of(window_.get())) {
+        x_connection_ = x_connection_of(display);
         x_display_ = display;
         events_queued_ = events_queued_function();
     }
@@ -286,14 +231,6 @@ void SdlHost::wait_until_us(std::int64_t t) {
         std::this_thread::sleep_for(std::chrono::microseconds(left));
 }
 
-void SdlHost::wait_for_x_or_signal(std::int64_t us) {
-    pollfd ready[2] = {{x_connection_, POLLIN, 0}, {termination_signal_fd(), POLLIN, 0}};
-    const timespec timeout{static_cast<std::time_t>(us / 1000000),
-                           static_cast<long>(us % 1000000) * 1000};
-    // A negative descriptor is left out. 0: the time ran out with nothing to read.
-    wait_saw_nothing_ = ppoll(ready, 2, &timeout, nullptr) == 0;
-}
-
 void SdlHost::log_pace(const char* what) {
     if (pace_log_)
         std::fprintf(pace_log_.get(), "%s %lld\n", what, static_cast<long long>(now_us()));
@@ -303,8 +240,7 @@ double SdlHost::seconds_since_midnight() {
     using namespace std::chrono;
     const system_clock::time_point now = system_clock::now();
     const std::time_t whole_seconds = system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&whole_seconds, &local);
+    const std::tm local = local_time(whole_seconds);
     const double fraction =
         duration<double>(now - system_clock::from_time_t(whole_seconds)).count();
     return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
@@ -327,7 +263,7 @@ void SdlHost::leave_at_once(int status) {
     log_pace("end");
     if (pace_log_) std::fflush(pace_log_.get());
     std::fflush(nullptr);
-    ::_exit(status);
+    end_at_once(status);
 }
 
 } // namespace trevlo

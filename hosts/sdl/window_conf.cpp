@@ -1,15 +1,8 @@
 // window.conf: a few "name value" lines a person can read and edit.
 #include "hosts/sdl/window_conf.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstdlib>
-#include <cstring>
 #include <sstream>
 
 #include "picture/screen.h"
@@ -35,24 +28,7 @@ std::optional<int> side(std::string_view value) {
         return std::nullopt;
     return n;
 }
-
-bool make_folder(const std::string& path) {
-    return ::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
-}
 } // namespace
-
-std::string window_conf_path() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string folder;
-    if (config != nullptr && config[0] == '/') {
-        folder = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] != '/') return "";
-        folder = std::string(home) + "/.config";
-    }
-    return folder + "/trevlo3/window.conf";
-}
 
 std::string window_conf_text(const WindowChoice& choice) {
     std::ostringstream out;
@@ -100,29 +76,6 @@ WindowChoice read_window_conf(const std::string& path) {
     const Fault fault = read_regular_file(path, 4096, text);
     if (!fault.empty() && fault != TOO_LARGE) return {};
     return parse_window_conf(text);
-}
-
-bool write_window_conf(const std::string& path, const WindowChoice& choice, std::string& error) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = path.substr(0, slash);
-    const std::size_t parent_slash = folder.rfind('/');
-    if (parent_slash != std::string::npos && parent_slash > 0)
-        make_folder(folder.substr(0, parent_slash)); // ~/.config itself may be missing
-    if (!make_folder(folder)) {
-        error = "cannot make " + folder + ": " + std::strerror(errno);
-        return false;
-    }
-    const std::string temporary = path + ".new";
-    const std::string text = window_conf_text(choice);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    if (fd >= 0) ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        ::unlink(temporary.c_str());
-    }
-    return ok;
 }
 
 WindowChoice clamp_to_desktop(WindowChoice choice, int desktop_width, int desktop_height) {

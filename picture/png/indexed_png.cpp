@@ -3,15 +3,14 @@
 // rows compress best (a menu picture: under 2 KB).
 #include "picture/png/indexed_png.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "picture/new_file.h"
 #include "picture/screen.h"
 
 namespace trevlo {
@@ -53,29 +52,6 @@ bool encode(const ScreenBuffer& screen, std::string& out) {
     png_destroy_write_struct(&png, &info);
     return true;
 }
-
-// All of `bytes` into the open file, retrying what a signal cut short.
-bool write_all(int fd, const std::string& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Writes the PNG into a file just opened as `fd` and closes it; false with errno set.
-bool write_and_close(int fd, const std::string& png) {
-    const bool written = write_all(fd, png);
-    const int write_error = errno;
-    if (::close(fd) != 0 || !written) {
-        if (!written) errno = write_error != 0 ? write_error : EIO;
-        return false;
-    }
-    return true;
-}
 } // namespace
 
 std::string indexed_png(const ScreenBuffer& screen) {
@@ -94,12 +70,11 @@ bool save_screenshot(int folder, const ScreenBuffer& screen, std::string& name,
     for (int number = 1; number <= 9999; ++number) {
         char candidate[32];
         std::snprintf(candidate, sizeof candidate, "trevlo3-%04d.png", number);
-        // O_EXCL: a file that exists, even one made a moment ago by another program, stays.
-        const int fd = ::openat(folder, candidate, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0 || !write_and_close(fd, png)) {
-            error = std::string("cannot write ") + candidate + ": " + std::strerror(errno);
-            if (fd >= 0) ::unlinkat(folder, candidate, 0); // no half picture under the name
+        // Made new: a file that exists, even one made a moment ago by another program, stays.
+        const int fault = write_new_file(folder, candidate, png);
+        if (fault == EEXIST) continue;
+        if (fault != 0) {
+            error = std::string("cannot write ") + candidate + ": " + std::strerror(fault);
             return false;
         }
         name = candidate;

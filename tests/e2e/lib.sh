@@ -15,6 +15,8 @@ E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/trevlo3-e2e.XXXXXX")
 E2E_ARTIFACTS=$E2E_BUILD/e2e-artifacts/$(basename "$0" .sh)
 rm -rf "$E2E_ARTIFACTS"
 TITLE="Trevlo 3: Vembrolaxis"
+# shellcheck source=tests/support/xvfb.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 
 XVFB_PID=""
 GAME_PID=""
@@ -101,30 +103,9 @@ e2e_summary() {
     [ "$E2E_FAILED" -eq 0 ]
 }
 
-# start_display [WIDTHxHEIGHT]: a private X server on a free display number
-# (Xvfb picks one itself and tells it through -displayfd, so parallel runs never
-# collide), then waits until it answers.
+# start_display [WIDTHxHEIGHT]: a private X server (tests/support/xvfb.sh).
 start_display() {
-    local size=${1:-1024x768}
-    local fd_file=$E2E_WORK/display.$BASHPID
-    : >"$fd_file"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fd_file" \
-        >"$E2E_WORK/xvfb.$BASHPID.log" 2>&1 &
-    XVFB_PID=$!
-    local i
-    for i in $(seq 100); do
-        [ -s "$fd_file" ] && break
-        kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start: $(cat "$E2E_WORK/xvfb.$BASHPID.log")"
-        sleep 0.1
-    done
-    [ -s "$fd_file" ] || fail "Xvfb gave no display number within 10 s"
-    DISPLAY=":$(tr -d '[:space:]' <"$fd_file")"
-    export DISPLAY
-    for i in $(seq 50); do
-        xdpyinfo >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    fail "X server $DISPLAY does not answer"
+    start_xvfb "${1:-1024x768}" "$E2E_WORK/xvfb.$BASHPID" || fail "$XVFB_ERROR"
 }
 
 # Starts the game in a fresh empty folder and finds its window.
@@ -280,47 +261,7 @@ expect_settings_file() {
 # WM_DELETE_WINDOW message of the WM_PROTOCOLS the window takes part in.
 # (xdotool's windowclose destroys the window instead, which no user can do.)
 send_close_request() {
-    python3 - "$WINDOW" <<'EOF'
-import ctypes, sys
-
-x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x11.XInternAtom.restype = ctypes.c_ulong
-x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-
-
-class XClientMessageEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
-                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
-                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-
-class XEvent(ctypes.Union):
-    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
-
-
-x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
-                           ctypes.c_long, ctypes.POINTER(XEvent)]
-x11.XFlush.argtypes = [ctypes.c_void_p]
-x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-display = x11.XOpenDisplay(None)
-if not display:
-    sys.exit("cannot open the display")
-window = int(sys.argv[1])
-event = XEvent()
-event.xclient.type = 33  # ClientMessage
-event.xclient.window = window
-event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
-event.xclient.format = 32
-event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-event.xclient.data[1] = 0  # CurrentTime
-if not x11.XSendEvent(display, window, 0, 0, ctypes.byref(event)):
-    sys.exit("XSendEvent failed")
-x11.XFlush(display)
-x11.XCloseDisplay(display)
-EOF
+    python3 "$(dirname "${BASH_SOURCE[0]}")/../support/close_request.py" "$WINDOW"
 }
 
 # text_shown ROW COLUMN COLOUR TEXT [ALLOWED]: one screenshot; true if the text

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 namespace trevlo::testing {
@@ -24,22 +25,43 @@ inline void write_file(const std::filesystem::path& path, const std::string& byt
     out << bytes;
 }
 
+// A new folder of our own in the temporary folder, "PREFIX-" and six characters.
+inline std::filesystem::path make_temporary_folder(const std::string& prefix) {
+    namespace fs = std::filesystem;
+#ifdef _WIN32
+    // Windows has no mkdtemp: a random name, taken only if no folder has it yet.
+    std::random_device seed;
+    std::mt19937 pick(seed());
+    for (;;) {
+        const fs::path folder =
+            fs::temp_directory_path() / (prefix + "-" + std::to_string(pick() % 1000000));
+        if (fs::create_directory(folder)) return folder;
+    }
+#else
+    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) return {};
+    return pattern;
+#endif
+}
+
 class FreshFolder {
   public:
     void enter(const char* prefix) {
         namespace fs = std::filesystem;
         previous_folder_ = fs::current_path();
-        std::string pattern =
-            (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        folder_ = make_temporary_folder(prefix);
+        ASSERT_FALSE(folder_.empty());
         fs::current_path(folder_);
+#ifndef _WIN32
         previous_umask_ = ::umask(022);
+#endif
     }
     void leave() {
         namespace fs = std::filesystem;
         if (folder_.empty()) return;
+#ifndef _WIN32
         ::umask(previous_umask_);
+#endif
         fs::current_path(previous_folder_);
         std::error_code error;
         fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, error);
@@ -49,12 +71,14 @@ class FreshFolder {
         fs::remove_all(folder_, error);
         folder_.clear();
     }
-    const std::filesystem::path& path() const { return folder_; }
+    const std::filesystem::path& path() const {
+        return folder_;
+    }
 
   private:
     std::filesystem::path previous_folder_;
     std::filesystem::path folder_;
-    mode_t previous_umask_ = 022;
+    int previous_umask_ = 022;
 };
 
 } // namespace trevlo::testing

@@ -1,0 +1,43 @@
+// What the window host does in its own way on each system (sdl_system_posix.cpp,
+// sdl_system_windows.cpp): starting SDL, the ends that come from outside the window (the
+// signals; on Windows the console and the end of the session), the X connection where
+// there is one, the folder for screenshots, the local time and the end at once.
+#pragma once
+
+#include <SDL.h>
+
+#include <ctime>
+
+struct _XDisplay; // Xlib's Display
+
+namespace trevlo {
+
+// SDL's video started, its drivers that cannot start kept quiet (0, or SDL's error).
+int init_video_quietly();
+
+// A graphics device for SDL's renderer to draw on is there.
+bool graphics_device_present();
+
+// The X display of an X11 window, or null on other drivers; its connection's descriptor;
+// XEventsQueued from the libX11 SDL loaded (the game links no X library of its own).
+::_XDisplay* x_display_of(SDL_Window* window);
+int x_connection_of(::_XDisplay* display);
+using EventsQueued = int (*)(::_XDisplay*, int);
+constexpr int QUEUED_AFTER_READING = 1; // Xlib's QueuedAfterReading
+EventsQueued events_queued_function();
+
+// An end asked for from outside the window (a signal, the console's Ctrl+C or close)
+// came since the last call.
+bool take_termination_request();
+
+// The folder the program started in, for screenshots: a descriptor, or CURRENT_FOLDER
+// (picture/new_file.h) where a system has none.
+int open_start_folder();
+void close_start_folder(int folder);
+
+std::tm local_time(std::time_t seconds);
+
+// Ends at once with `status`, running nothing more (the file is saved already).
+[[noreturn]] void end_at_once(int status);
+
+} // namespace trevlo

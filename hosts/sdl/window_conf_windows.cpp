@@ -1,0 +1,51 @@
+// window.conf on Windows: in %APPDATA%\trevlo3 (the roaming application data, which
+// follows the player from machine to machine), written whole.
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "hosts/sdl/window_conf.h"
+
+namespace trevlo {
+
+namespace fs = std::filesystem;
+
+// UTF-8, which the game's manifest makes the narrow file names' code page.
+std::string window_conf_path() {
+    wchar_t* folder = nullptr;
+    if (::SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &folder) != S_OK)
+        return "";
+    const fs::path app_data(folder);
+    ::CoTaskMemFree(folder);
+    const std::u8string path = (app_data / L"trevlo3" / L"window.conf").u8string();
+    return std::string(path.begin(), path.end());
+}
+
+bool write_window_conf(const std::string& path, const WindowChoice& choice, std::string& error) {
+    const fs::path file = fs::u8path(path);
+    const fs::path temporary = fs::u8path(path + ".new");
+    std::error_code failed;
+    fs::create_directories(file.parent_path(), failed);
+    if (failed) {
+        error = "cannot make " + file.parent_path().string() + ": " + failed.message();
+        return false;
+    }
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << window_conf_text(choice);
+        out.close();
+        if (!out) failed = std::make_error_code(std::errc::io_error);
+    }
+    if (!failed) fs::rename(temporary, file, failed);
+    if (failed) {
+        error = "cannot write " + path + ": " + failed.message();
+        fs::remove(temporary, failed);
+        return false;
+    }
+    return true;
+}
+
+} // namespace trevlo

@@ -1,0 +1,35 @@
+# shellcheck shell=bash
+# A private X server for the window tests, the game's own and the Windows build's
+# in wine.
+
+# start_xvfb WIDTHxHEIGHT PATH: Xvfb on a display number it picks itself (-displayfd),
+# so runs side by side never collide, then waits until it answers. Sets XVFB_PID and
+# exports DISPLAY; on failure sets XVFB_ERROR and returns 1. PATH.log gets the
+# server's output.
+# shellcheck disable=SC2034 # XVFB_ERROR is for the caller
+start_xvfb() {
+    local fd_file=$2.display log=$2.log
+    : >"$fd_file"
+    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$fd_file" >"$log" 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 100); do
+        [ -s "$fd_file" ] && break
+        if ! kill -0 "$XVFB_PID" 2>/dev/null; then
+            XVFB_ERROR="Xvfb did not start: $(cat "$log")"
+            return 1
+        fi
+        sleep 0.1
+    done
+    if [ ! -s "$fd_file" ]; then
+        XVFB_ERROR="Xvfb gave no display number within 10 s"
+        return 1
+    fi
+    DISPLAY=":$(tr -d '[:space:]' <"$fd_file")"
+    export DISPLAY
+    for _ in $(seq 50); do
+        xdpyinfo >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    XVFB_ERROR="X server $DISPLAY does not answer"
+    return 1
+}
