@@ -227,8 +227,6 @@ Fault check_replaceable(const fs::path& target, bool& replacing, struct stat& ol
 
 namespace {
 
-constexpr std::string_view COPY_MARK = ".save-copy";
-
 // The text over the file's old bytes from its start, cut to its length, on the disk.
 Fault overwrite(int fd, std::string_view text) {
     for (std::size_t done = 0; done < text.size();) {
@@ -320,12 +318,6 @@ bool copy_is_ours(const struct stat& copy, const struct stat& target) {
 }
 
 } // namespace
-
-fs::path copy_beside(const fs::path& target) {
-    fs::path copy = target;
-    copy += COPY_MARK;
-    return copy;
-}
 
 void take_copy_if_torn(const fs::path& target, bool (*whole)(std::string_view)) {
     constexpr std::size_t MOST = 1 << 16; // a save is a few hundred bytes

@@ -210,6 +210,18 @@ int ReadingFile::open(const fs::path& path) {
     return is_plain_file(file) ? 0 : -1;
 }
 
+// Links are followed by Windows itself; what it reaches must still be a plain file.
+int ReadingFile::open_following_links(const fs::path& path) {
+    fs::path target = path;
+    if (Fault fault = resolve_links(target); !fault.empty()) return ELOOP;
+    return open(target);
+}
+
+long long ReadingFile::size() const {
+    const long long size = ::_filelengthi64(fd);
+    return size < 0 ? 0 : size;
+}
+
 ReadingFile::~ReadingFile() {
     if (fd >= 0) ::_close(fd);
 }
@@ -346,5 +358,83 @@ Fault replace_file(std::string_view text, const fs::path& name, fs::path& target
     remove_stray_temporaries(target);
     return {};
 }
+
+// ---------------------------------------------------------------------------------------------
+// The one file, by any name.
+
+bool same_file(const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    const bool has_a = fs::exists(a, error), has_b = fs::exists(b, error);
+    if (has_a || has_b) return has_a && has_b && fs::equivalent(a, b, error);
+    // Neither is there yet: the same name in the same folder (Windows' names know no case).
+    const fs::path end_a = fs::weakly_canonical(fs::absolute(a, error), error);
+    const fs::path end_b = fs::weakly_canonical(fs::absolute(b, error), error);
+    return ::CompareStringOrdinal(end_a.c_str(), -1, end_b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+// The Windows save never writes in place (MoveFileExW keeps what the file's folder gives
+// it), so there is never a copy of ours beside the file to take back.
+void take_copy_if_torn(const fs::path&, bool (*)(std::string_view)) {}
+
+// ---------------------------------------------------------------------------------------------
+// Writing an output.
+
+Fault why_not_an_output(const fs::path& name, const fs::path& kept) {
+    if (!kept.empty() && same_file(name, kept)) return Fault(IS_THE_KEPT_FILE);
+    std::error_code error;
+    const fs::file_status status = fs::status(name, error);
+    if (fs::exists(status) && !fs::is_regular_file(status)) return Fault(NOT_A_FILE);
+    return {};
+}
+
+// Nothing is emptied before the file is known to be a plain file other than `kept`.
+Fault WritingFile::open(const fs::path& name, const fs::path& kept) {
+    if (Fault fault = why_not_an_output(name, kept); !fault.empty()) return fault;
+    const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return windows_fault(::GetLastError());
+    Fault fault;
+    if (!is_plain_file(file))
+        fault = NOT_A_FILE;
+    else if (!::SetEndOfFile(file))
+        fault = windows_fault(::GetLastError());
+    if (!fault.empty()) {
+        ::CloseHandle(file);
+        return fault;
+    }
+    fd_ = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (fd_ < 0) {
+        ::CloseHandle(file);
+        return fault_of(EMFILE);
+    }
+    pending_.reserve(2 * PIECE); // nothing is allocated while the game runs
+    return {};
+}
+
+WritingFile::~WritingFile() {
+    if (fd_ >= 0) ::_close(fd_);
+}
+
+void WritingFile::write(std::string_view text) {
+    pending_.append(text);
+    if (pending_.size() >= PIECE) flush();
+}
+
+void WritingFile::flush() {
+    if (fd_ >= 0 && fault_.empty())
+        fault_ = write_all(reinterpret_cast<HANDLE>(::_get_osfhandle(fd_)), pending_);
+    pending_.clear();
+}
+
+Fault WritingFile::finish() {
+    if (fd_ < 0) return fault_;
+    flush();
+    if (::_close(fd_) != 0 && fault_.empty()) fault_ = fault_of(errno);
+    fd_ = -1;
+    return fault_;
+}
+
+// Windows has no file size signal: a write beyond a quota fails as any write does.
+void ignore_file_size_signal() {}
 
 } // namespace trevlo

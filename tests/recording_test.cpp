@@ -1,12 +1,16 @@
 // Recorded runs: a run recorded on the headless host plays back to the same state
 // trace and the same file, whichever way it ended; damaged recordings are refused
 // with the line and the reason; a recording of another run is caught.
-#include <grp.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
+#include <string_view>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -198,7 +202,15 @@ class StartFileTest : public ::testing::TestWithParam<StartCase> {
     static void record() { record_live_run(RunCase{"", GAME_KEYS, 90}); }
 
     // Root reads any file: the live run of an unreadable one runs as nobody.
+    static bool running_as_root() {
+#ifdef _WIN32
+        return false;
+#else
+        return ::geteuid() == 0;
+#endif
+    }
     static void record_as_ordinary_user() {
+#ifndef _WIN32
         std::fflush(nullptr);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -211,6 +223,7 @@ class StartFileTest : public ::testing::TestWithParam<StartCase> {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+#endif
     }
 
     testing::FreshFolder folder_;
@@ -218,13 +231,19 @@ class StartFileTest : public ::testing::TestWithParam<StartCase> {
 
 TEST_P(StartFileTest, PlaysBackFromTheSameTableToTheSameBytes) {
     const StartCase& c = GetParam();
+#ifdef _WIN32
+    if (c.unreadable)
+        GTEST_SKIP() << "Windows has no permission bits that keep a file from its owner";
+    if (std::string_view(c.recorded_from) != "trevlo3.txt")
+        GTEST_SKIP() << "the save in place and its copy are the POSIX save's";
+#endif
     fs::current_path("live");
     c.make();
     fs::current_path("..");
     const fs::path recorded_from = fs::path("live") / c.recorded_from;
     const std::string before =
         fs::is_regular_file(recorded_from) && !c.unreadable ? read_file(recorded_from) : "";
-    if (c.unreadable && ::geteuid() == 0)
+    if (c.unreadable && running_as_root())
         record_as_ordinary_user();
     else
         record();

@@ -959,6 +959,9 @@ TEST_F(SettingsFileTest, LoadSaveLoadKeepsTableAndSettings) {
     }
 }
 
+// The save in place and the copy beside the file are the POSIX save's (on Windows the file
+// is always replaced whole, keeping what its folder gives it).
+#ifndef _WIN32
 // ---------------------------------------------------------------------------------------------
 // The next start after a save in place was cut off: the whole copy beside the file.
 
@@ -1051,6 +1054,7 @@ TEST_F(SettingsFileTest, AHardLinkedFileIsSavedInPlaceAndLeavesNoCopy) {
     EXPECT_FALSE(fs::exists(COPY_NAME));
     EXPECT_TRUE(temporaries_in(".").empty());
 }
+#endif
 
 } // namespace
 } // namespace trevlo

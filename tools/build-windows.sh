@@ -107,17 +107,18 @@ build_library() {
 
 # Static libSDL2.a and libSDL2main.a, so the game is one .exe with no DLL beside it; small
 # (-Os) and without what the game never uses, so trevlo3.exe stays within 2.5 MB: no sound,
-# sensors, battery, locale, URLs or folders of SDL's; pictures through Direct3D 11 or 9 (or
-# the window's own pixels), neither OpenGL nor Vulkan nor Direct3D 12; gamepads through
+# sensors, battery, locale, URLs or folders of SDL's; pictures into the window's own pixels
+# (as on Linux without a graphics card: only what changed is drawn, our own sharp scaler
+# where no whole factor fits), so no renderer of SDL's at all; gamepads through
 # XInput, DirectInput, raw input and Windows.Gaming.Input, not SDL's own HID drivers.
 build_sdl() {
     fetch_source "$sdl" libsdl2 "$sdl_version"
-    build_library "$sdl" "$sdl_version-lean" "$source_dir" "$sdl_prefix" \
+    build_library "$sdl" "$sdl_version-no-renderer" "$source_dir" "$sdl_prefix" \
         -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_C_FLAGS=-ffunction-sections \
         -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
         -DSDL_AUDIO=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF \
         -DSDL_FILESYSTEM=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_VULKAN=OFF \
-        -DSDL_HIDAPI=OFF -DHAVE_D3D12_H=OFF
+        -DSDL_HIDAPI=OFF -DHAVE_D3D12_H=OFF -DSDL_RENDER=OFF
 }
 
 # build_zlib NAME: only the static library, as Debian's source has no Windows resources
@@ -126,7 +127,8 @@ build_zlib() {
     folder=$out/png
     [ -f "$png_prefix/built-$1" ] && return 0
     logged "$folder/configure-$1.log" cmake -S "$source_dir" -B "$folder/build-$1" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain"
+        -DCMAKE_BUILD_TYPE=MinSizeRel "-DCMAKE_C_FLAGS=-ffunction-sections -fdata-sections" \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain"
     logged "$folder/build-$1.log" cmake --build "$folder/build-$1" -j"$jobs" --target zlibstatic
     mkdir -p "$png_prefix/lib" "$png_prefix/include"
     cp "$folder/build-$1/libzlibstatic.a" "$png_prefix/lib/"
@@ -139,9 +141,12 @@ build_png() {
     zlib_version=$(native_version zlib1g-dev)
     png_version=$(native_version libpng-dev)
     fetch_source "$out/png" zlib "$zlib_version"
-    build_zlib "zlib-$(without_epoch "$zlib_version")"
+    build_zlib "zlib-$(without_epoch "$zlib_version")-small"
     fetch_source "$out/png" libpng1.6 "$png_version"
-    build_library "$out/png" "libpng-$png_version" "$source_dir" "$png_prefix" \
+    # Small as the rest (-Os, each function its own section for the linker to drop): the
+    # screenshots need libpng's writing alone.
+    build_library "$out/png" "libpng-$png_version-small" "$source_dir" "$png_prefix" \
+        -DCMAKE_BUILD_TYPE=MinSizeRel "-DCMAKE_C_FLAGS=-ffunction-sections -fdata-sections" \
         -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
         -DZLIB_LIBRARY="$png_prefix/lib/libzlibstatic.a" \
         -DZLIB_INCLUDE_DIR="$png_prefix/include"

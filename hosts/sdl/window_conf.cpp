@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <sstream>
+#include <string>
 
 #include "picture/screen.h"
 #include "platform/file_keeping.h"
@@ -31,12 +31,12 @@ std::optional<int> side(std::string_view value) {
 } // namespace
 
 std::string window_conf_text(const WindowChoice& choice) {
-    std::ostringstream out;
-    out << "# The window of Trevlo 3 as it was when the game last ended.\n";
+    std::string text = "# The window of Trevlo 3 as it was when the game last ended.\n";
     if (choice.width > 0 && choice.height > 0)
-        out << "width " << choice.width << "\nheight " << choice.height << "\n";
-    out << "fullscreen " << (choice.fullscreen ? "yes" : "no") << "\n";
-    return out.str();
+        text += "width " + std::to_string(choice.width) + "\nheight " +
+                std::to_string(choice.height) + "\n";
+    text += std::string("fullscreen ") + (choice.fullscreen ? "yes" : "no") + "\n";
+    return text;
 }
 
 WindowChoice parse_window_conf(std::string_view text) {

@@ -5,7 +5,8 @@
 #include <shlobj.h>
 
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
+#include <string>
 
 #include "hosts/sdl/window_conf.h"
 
@@ -33,11 +34,12 @@ bool write_window_conf(const std::string& path, const WindowChoice& choice, std:
         error = "cannot make " + file.parent_path().string() + ": " + failed.message();
         return false;
     }
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << window_conf_text(choice);
-        out.close();
-        if (!out) failed = std::make_error_code(std::errc::io_error);
+    const std::string text = window_conf_text(choice);
+    if (std::FILE* out = ::_wfopen(temporary.c_str(), L"wb")) {
+        const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+        if (std::fclose(out) != 0 || !written) failed = std::make_error_code(std::errc::io_error);
+    } else {
+        failed = std::make_error_code(std::errc::io_error);
     }
     if (!failed) fs::rename(temporary, file, failed);
     if (failed) {

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Checks the Windows build's toolchain end to end: the smoke program (sdl_smoke/, built
 # like the game with the static SDL2) opens its window in wine on Xvfb, shows its
-# colour through SDL's renderer, and ends with status 0 on Escape.
+# colour into the window's own pixels, and ends with status 0 on Escape.
 # Usage: bash tests/windows/smoke_test.sh [SMOKE_EXE]  (builds it when none is given)
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/windows/lib.sh
@@ -67,7 +67,6 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 check "Escape ends it with status 0" 0 "$status"
-grep -o 'renderer .*' "$WIN_WORK/smoke.out" | tr -d '\r'
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -19,6 +19,8 @@ add_subdirectory(${GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL
 enable_testing()
 include(GoogleTest)
 file(GLOB TEST_SOURCES CONFIGURE_DEPENDS tests/*_test.cpp tests/support/*.cpp)
+# What only a POSIX system has (the XDG folders, say) is tested by the native build alone.
+list(FILTER TEST_SOURCES EXCLUDE REGEX "_posix_test\\.cpp$")
 add_executable(trevlo3_tests ${TEST_SOURCES})
 target_include_directories(trevlo3_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 target_link_libraries(trevlo3_tests PRIVATE trevlo_replay trevlo_sdl_host trevlo_command_line

@@ -1,4 +1,5 @@
-// The window's icon from the PNGs embedded at build time (dist/icons), decoded with libpng.
+// The window's icon on a POSIX desktop, from the PNGs embedded at build time (dist/icons),
+// decoded with libpng.
 // SDL gives a window one icon size; on X the window gets every size in _NET_WM_ICON, so a
 // task switcher and a title bar each take the one that suits them.
 #include "hosts/sdl/window_icon.h"
@@ -9,10 +10,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include <dlfcn.h>
-
 // Last: it brings Xlib's macros (None, Status, True) with the X11 window details.
 #include <SDL_syswm.h>
+// The X11 driver's own sizes go through the libX11 SDL loaded (a build without it has none).
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <dlfcn.h>
+#endif
 
 namespace trevlo {
 
