@@ -294,9 +294,13 @@ std::vector<std::uint32_t> pixels_of(const Shape& s) {
 
 // Batches of the shape and of its floor, one after the other, so that a machine
 // busy with other work slows both alike: shape_ns and floor_ns per shape drawn, and
-// x_floor, the one over the other.
+// x_floor, the one over the other. Presenting looks only at the rows drawing marked, so
+// any drawing must mark its rows too: the floor stores the pixels and marks the rows
+// they span, once.
 void BM_ShapeAgainstFloor(benchmark::State& state, const Shape& shape) {
     const std::vector<std::uint32_t> pixels = pixels_of(shape);
+    const int top = static_cast<int>(pixels.front() / SCREEN_WIDTH);
+    const int bottom = static_cast<int>(pixels.back() / SCREEN_WIDTH);
     std::uint8_t* const out = screen().pixels.data();
     constexpr int BATCH = 64;
     using Clock = std::chrono::steady_clock;
@@ -309,6 +313,7 @@ void BM_ShapeAgainstFloor(benchmark::State& state, const Shape& shape) {
         for (int i = 0; i < BATCH; ++i) {
             const auto ink = static_cast<std::uint8_t>(next_colour(colour));
             for (std::uint32_t p : pixels) out[p] = ink;
+            mark_drawn_rows(top, bottom);
         }
         const auto t2 = Clock::now();
         benchmark::ClobberMemory();

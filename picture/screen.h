@@ -142,9 +142,11 @@ extern std::array<std::uint8_t, SCREEN_HEIGHT> drawn_row_flags;
         std::memcpy(first, &ONES, 4);
         std::memcpy(last - 4, &ONES, 4);
     } else {
+        // Most short lines lie flat (one or two rows): their two ends are all of them.
         first[0] = 1;
         last[-1] = 1;
-        first[count / 2] = 1;
+        if (count == 3) [[unlikely]]
+            first[1] = 1;
     }
 }
 
