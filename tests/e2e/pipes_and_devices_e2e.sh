@@ -1,7 +1,7 @@
 # Nothing the game opens can block it: a pipe or a device as trevlo3.txt or as window.conf,
 # and the window still opens within a second, F12 and SIGTERM end it within a second and the
 # file is kept; a playback whose recording ends early says so with status 1, as the replay does.
-# Usage: bash tests/e2e/special_files_e2e.sh BUILD_DIR
+# Usage: bash tests/e2e/pipes_and_devices_e2e.sh BUILD_DIR
 
 # shellcheck source=tests/e2e/lib.sh
 . "$(dirname "$0")/lib.sh" "$1"
@@ -32,7 +32,7 @@ end_with() {
 
 # A trevlo3.txt that is a pipe nobody writes to, or a device: the game plays with the
 # defaults and keeps it.
-special_settings_file() {
+unusual_settings_file() {
     local kind=$1 how=$2 dir
     start_display 1024x768
     dir=$(mktemp -d "$E2E_WORK/game.XXXXXX")
@@ -54,7 +54,7 @@ special_settings_file() {
 }
 
 # A window.conf that is a pipe or a device: the window opens at its default size.
-special_window_conf() {
+unusual_window_conf() {
     local kind=$1 how=$2 dir
     start_display 1024x768
     dir=$(mktemp -d "$E2E_WORK/game.XXXXXX")
@@ -70,14 +70,14 @@ special_window_conf() {
     expect_settings_file saved_settings_file 369
 }
 
-settings_pipe_f12() { special_settings_file pipe F12; }
-settings_pipe_sigterm() { special_settings_file pipe SIGTERM; }
-settings_device_f12() { special_settings_file device F12; }
-settings_device_sigterm() { special_settings_file device SIGTERM; }
-window_conf_pipe_f12() { special_window_conf pipe F12; }
-window_conf_pipe_sigterm() { special_window_conf pipe SIGTERM; }
-window_conf_device_f12() { special_window_conf device F12; }
-window_conf_device_sigterm() { special_window_conf device SIGTERM; }
+settings_pipe_f12() { unusual_settings_file pipe F12; }
+settings_pipe_sigterm() { unusual_settings_file pipe SIGTERM; }
+settings_device_f12() { unusual_settings_file device F12; }
+settings_device_sigterm() { unusual_settings_file device SIGTERM; }
+window_conf_pipe_f12() { unusual_window_conf pipe F12; }
+window_conf_pipe_sigterm() { unusual_window_conf pipe SIGTERM; }
+window_conf_device_f12() { unusual_window_conf device F12; }
+window_conf_device_sigterm() { unusual_window_conf device SIGTERM; }
 
 # A recording whose end line names more polls than the run makes: the menu's Esc Esc ends
 # the run at poll 4, the recording claims 30.
