@@ -1,5 +1,5 @@
 // What keeping a file needs that is the same on every system: reading a small file whole,
-// the name of a save's copy.
+// an output's pieces, the name of a save's copy.
 #include "platform/file_keeping.h"
 
 namespace trevlo {
@@ -20,6 +20,12 @@ Fault read_regular_file(const std::filesystem::path& path, std::size_t most, std
         bytes.append(piece, std::min(static_cast<std::size_t>(got), room));
         if (static_cast<std::size_t>(got) > room) return Fault(TOO_LARGE);
     }
+}
+
+// Written in pieces; each system writes a piece in its own way (flush).
+void WritingFile::write(std::string_view text) {
+    pending_.append(text);
+    if (pending_.size() >= PIECE) flush();
 }
 
 std::filesystem::path copy_beside(const std::filesystem::path& target) {

@@ -415,11 +415,6 @@ WritingFile::~WritingFile() {
     if (fd_ >= 0) ::_close(fd_);
 }
 
-void WritingFile::write(std::string_view text) {
-    pending_.append(text);
-    if (pending_.size() >= PIECE) flush();
-}
-
 void WritingFile::flush() {
     if (fd_ >= 0 && fault_.empty())
         fault_ = write_all(reinterpret_cast<HANDLE>(::_get_osfhandle(fd_)), pending_);

@@ -106,6 +106,12 @@ class PlaybackFolder {
     std::string path_;
 };
 
+// A file named on the command line as a full path, or "" for none named.
+std::string absolute_or_none(const std::string& name) {
+    std::error_code ignored;
+    return name.empty() ? "" : std::filesystem::absolute(name, ignored).string();
+}
+
 int refuse(const std::string& why) {
     std::fprintf(stderr, "trevlo3: %s\n%s", why.c_str(), trevlo::usage_text(LAYOUT).c_str());
     return 2;
@@ -149,12 +155,8 @@ int main(int argc, char** argv) {
 
     // Files named on the command line are where the player was, not in the data folder
     // or a playback's folder.
-    const std::string record_file =
-        line->record_file.empty() ? ""
-                                  : std::filesystem::absolute(line->record_file, ignored).string();
-    const std::string state_file =
-        line->state_file.empty() ? ""
-                                 : std::filesystem::absolute(line->state_file, ignored).string();
+    const std::string record_file = absolute_or_none(line->record_file);
+    const std::string state_file = absolute_or_none(line->state_file);
     if (!enter_settings_folder(*line, error)) {
         std::fprintf(stderr, "trevlo3: no folder for trevlo3.txt: %s\n", error.c_str());
         return 1;
