@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -23,9 +24,26 @@ namespace trevlo {
 
 static_assert(QUEUED_AFTER_READING == QueuedAfterReading);
 
+namespace {
+// SDL_Init connects to the desktop's session bus (the screensaver, input methods). Where
+// there is none (a bare X server, a remote X session), libdbus would start one through
+// dbus-launch: a fork and a search of the PATH before the first picture, and a bus daemon
+// that nothing of ours uses and that outlives the game. An address that names no bus
+// makes SDL go on without one at once; a bus that exists is left to be found as before.
+void skip_starting_a_session_bus() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) return;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0') {
+        const std::string bus = std::string(runtime) + "/bus";
+        if (::access(bus.c_str(), F_OK) == 0) return;
+    }
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+} // namespace
+
 // SDL tries one video driver after another, and some drivers' libraries complain
 // on stderr when their display is missing; the one line we print says what matters.
 int init_video_quietly() {
+    skip_starting_a_session_bus();
     std::fflush(stderr);
     const int saved_stderr = dup(STDERR_FILENO);
     const int null = ::open("/dev/null", O_WRONLY);

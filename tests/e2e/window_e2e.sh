@@ -1,6 +1,7 @@
 # The window as a player meets it: PrintScreen writes the picture as an indexed PNG
 # (with --here into the current folder) and never overwrites a file; the window's size comes back at the next start, made
-# to fit the desktop; --fullscreen and --window choose for one run.
+# to fit the desktop; --fullscreen and --window choose for one run; without a session bus
+# the game starts none.
 # Usage: bash tests/e2e/window_e2e.sh BUILD_DIR
 
 # shellcheck source=tests/e2e/lib.sh
@@ -172,7 +173,27 @@ the_pointer_hides_when_still() {
     expect_exit 0 3
 }
 
+# A desktop without a session bus (a bare X server, X over ssh): the game starts none.
+# libdbus would run dbus-launch from the PATH, a fork before the first picture and a bus
+# daemon left behind; here a dbus-launch that only notes it was run.
+no_session_bus_is_started() {
+    local bin=$E2E_WORK/bin.$BASHPID
+    mkdir -p "$bin"
+    printf '#!/bin/sh\ntouch "%s/dbus-launch-ran"\nexit 1\n' "$bin" >"$bin/dbus-launch"
+    chmod +x "$bin/dbus-launch"
+    unset DBUS_SESSION_BUS_ADDRESS
+    export XDG_RUNTIME_DIR=$bin PATH=$bin:$PATH # a runtime folder that holds no bus
+    start_display 1024x768
+    start_game
+    expect_text 9 29 $WHITE "$TITLE" 3
+    press F12
+    expect_exit 0 3
+    [ ! -e "$bin/dbus-launch-ran" ] || fail "the game ran dbus-launch"
+    note "no dbus-launch was run"
+}
+
 run_scenario "PrintScreen writes the menu as palette indices" printscreen_writes_the_menu_as_indices
 run_scenario "a resized window comes back at that size" a_resized_window_comes_back_at_that_size
 run_scenario "the pointer hides when still" the_pointer_hides_when_still
+run_scenario "no session bus: none is started" no_session_bus_is_started
 e2e_summary
