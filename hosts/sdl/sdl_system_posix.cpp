@@ -32,7 +32,8 @@ namespace {
 // makes SDL go on without one at once; a bus that exists is left to be found as before.
 void skip_starting_a_session_bus() {
     if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr) return;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0') {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        runtime != nullptr && *runtime != '\0') {
         const std::string bus = std::string(runtime) + "/bus";
         if (::access(bus.c_str(), F_OK) == 0) return;
     }
