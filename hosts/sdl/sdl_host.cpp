@@ -106,7 +106,6 @@ bool SdlHost::create(std::string& error, const SdlHostOptions& options) {
         SDL_WINDOW_RESIZABLE | (start.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
     if (!window_) return failed();
     SDL_SetWindowMinimumSize(window_.get(), SCREEN_WIDTH, SCREEN_HEIGHT);
-    set_window_icon(window_.get());
 
     if (!open_presenter()) return failed();
     if (::_XDisplay* display = x_display_of(window_.get())) {
@@ -120,10 +119,19 @@ bool SdlHost::create(std::string& error, const SdlHostOptions& options) {
     install_termination_signal_handlers();
     save_when_the_display_is_lost();
     SDL_StartTextInput();
-    open_gamepad_support();
     last_pointer_motion_us_ = now_us();
-    show_last_picture();
+    // A texture holds nothing until it is given the whole picture; a window surface is
+    // drawn whole by the first picture anyway.
+    if (renderer_) show_last_picture();
     return true;
+}
+
+// What the title need not wait for: the icon (the desktop takes it whenever it comes)
+// and the gamepads (a pad already plugged in arrives as if plugged in now).
+void SdlHost::finish_opening() {
+    fully_open_ = true;
+    set_window_icon(window_.get());
+    open_gamepad_support();
 }
 
 // The size window.conf remembers, made to fit this desktop; else the largest whole

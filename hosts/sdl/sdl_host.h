@@ -101,6 +101,7 @@ class SdlHost final : public Host {
 
     SdlHost() = default;
     bool create(std::string& error, const SdlHostOptions& options);
+    void finish_opening();
     WindowChoice starting_window();
     void remember_window();
     void close();
@@ -204,6 +205,8 @@ class SdlHost final : public Host {
     int windowed_width_ = SCREEN_WIDTH, windowed_height_ = SCREEN_HEIGHT;
     // Set by the first picture shown, early or presented.
     bool shown_anything_ = false;
+    // Set once what waits for the first picture is done.
+    bool fully_open_ = false;
     // The colour indices of the picture the window shows: a present converts only
     // what differs from them, and a new surface is drawn from them.
     ScreenBuffer shown_{};

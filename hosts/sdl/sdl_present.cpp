@@ -30,6 +30,7 @@ std::uint32_t* picture_origin(const SDL_Surface& surface, const PicturePlace& pl
 void SdlHost::present(const ScreenBuffer& screen) {
     show(screen);
     log_pace("present");
+    if (!fully_open_) finish_opening();
 }
 
 // The program's first sleep is the first pause of the title, which is drawn by then: it is
@@ -40,6 +41,7 @@ void SdlHost::show_picture_before_first_sleep() {
     if (shown_anything_) return;
     show(trevlo::screen());
     log_pace("first");
+    finish_opening();
 }
 
 // Only the rows drawing touched since the last picture can differ from it.

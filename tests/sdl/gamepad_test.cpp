@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hosts/sdl/sdl_host.h"
+#include "picture/screen.h"
 #include "platform/keyboard.h"
 
 namespace trevlo {
@@ -39,6 +40,8 @@ class GamepadTest : public testing::Test {
         std::string error;
         host_ = SdlHost::open(error);
         ASSERT_TRUE(host_) << error;
+        // The host takes up the pads once the first picture is shown, as the title is.
+        host_->present(screen());
         index_ = attach_pad();
         ASSERT_GE(index_, 0) << SDL_GetError();
         pad_ = SDL_JoystickOpen(index_);
@@ -151,6 +154,30 @@ TEST_F(GamepadTest, PadsComeAndGo) {
     pad_ = SDL_JoystickOpen(index_);
     ASSERT_NE(pad_, nullptr);
     keys();
+    EXPECT_EQ(press_and_release(SDL_CONTROLLER_BUTTON_A), std::vector<KeyText>{space()});
+}
+
+// A pad plugged in before the game starts: the host takes it up with the first picture.
+class GamepadAtStartTest : public GamepadTest {
+  protected:
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        type_ahead_clear();
+        std::string error;
+        host_ = SdlHost::open(error);
+        ASSERT_TRUE(host_) << error;
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+        index_ = attach_pad();
+        ASSERT_GE(index_, 0) << SDL_GetError();
+        pad_ = SDL_JoystickOpen(index_);
+        ASSERT_NE(pad_, nullptr) << SDL_GetError();
+        EXPECT_TRUE(keys().empty());
+        host_->present(screen());
+        keys();
+    }
+};
+
+TEST_F(GamepadAtStartTest, APadPluggedInBeforeTheTitleIsTakenUp) {
     EXPECT_EQ(press_and_release(SDL_CONTROLLER_BUTTON_A), std::vector<KeyText>{space()});
 }
 
