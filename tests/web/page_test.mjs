@@ -143,6 +143,39 @@ async function expectText(page, row, column, colour, text, allowed = 0, tries = 
                   `not seen in ${tries} screenshots\n${out}`);
 }
 
+// Which of TEXTS ([row, column, text], in white) a screenshot shows first: its index, or
+// -1 if none shows within TRIES screenshots. For moments the game reaches by one of two
+// ways, whichever timing the machine gives.
+async function firstTextShown(page, texts, allowed = 0, tries = 40) {
+  const ppm = join(work, 'shot.ppm');
+  for (let i = 0; i < tries; ++i) {
+    await shootPicture(page, ppm);
+    for (const [n, [row, column, text]] of texts.entries()) {
+      try {
+        execFileSync(join(buildDir, 'screen_text_check'),
+                     [ppm, String(row), String(column), String(WHITE), text, String(allowed)]);
+        return n;
+      } catch {
+        // not this one
+      }
+    }
+    await sleep(100);
+  }
+  return -1;
+}
+
+// Esc pauses a ball in flight and a second Esc gives up; a ball that landed meanwhile (its
+// shake takes a while) is given up by the first. FIRST and SECOND press the scenario's Esc.
+async function giveUp(page, first, second = first) {
+  const GAME_OVER = [10, 35, '< Game  Over >'], PAUSED = [10, 26, '< Press [Space]  to Continue >'];
+  await first();
+  if (await firstTextShown(page, [GAME_OVER, PAUSED], COVERED) === 1) {
+    await sleep(300); // still the prompt: the game waits for a key, no Esc is on its way
+    if (await firstTextShown(page, [GAME_OVER, PAUSED], COVERED) === 1) await second();
+  }
+  await expectText(page, 10, 35, WHITE, '< Game  Over >', COVERED);
+}
+
 // Where the picture lies on the page, in CSS pixels, and whether at a whole factor.
 async function pictureBox(page) {
   return page.evaluate(() => {
@@ -380,13 +413,7 @@ async function firstVisitAndReload(browser, base, pace) {
         `the game at Full Speed presents ${full.rate.toFixed(1)} times a second`);
   checkWakeUps('running game, Full Speed', full);
 
-  // Esc pauses a moving ball and gives up a stopped one (after a landing it stands).
-  await key(page, 'Escape');
-  if (!(await seesText(page, 10, 35, WHITE, '< Game  Over >', COVERED, 8))) {
-    await expectText(page, 10, 26, WHITE, '< Press [Space]  to Continue >', COVERED);
-    await key(page, 'Escape');
-  }
-  await expectText(page, 10, 35, WHITE, '< Game  Over >', COVERED);
+  await giveUp(page, () => key(page, 'Escape'));
   await key(page, 'Escape');
   // A score above the sixteenth asks for a name first.
   let entered = false;
@@ -540,12 +567,7 @@ async function phonePlay(browser, base) {
   await touchKey(page, cdp, 'Right', 4000); // held: the ball steers on and on to the right
   check(!(await seesText(page, 1, 10, WHITE, '0', 0, 10)),
         'holding the Right control did not move the city (Progress stays 0 %)');
-  await touchKey(page, cdp, 'Esc');
-  if (!(await seesText(page, 10, 35, WHITE, '< Game  Over >', COVERED, 8))) {
-    await expectText(page, 10, 26, WHITE, '< Press [Space]  to Continue >', COVERED);
-    await touchKey(page, cdp, 'Esc');
-  }
-  await expectText(page, 10, 35, WHITE, '< Game  Over >', COVERED);
+  await giveUp(page, () => touchKey(page, cdp, 'Esc'));
   await touchKey(page, cdp, 'Esc');
   await expectText(page, 9, 29, WHITE, 'Trevlo 3: High Score!');
   await page.waitForFunction(() => document.activeElement.id === 'text-entry', null, { timeout: 2000 })
@@ -706,12 +728,7 @@ async function gamepad(browser, base) {
   await expectText(page, 10, 28, WHITE, '< Press [Space] to Start >', COVERED);
   await press(A);
   await expectText(page, 1, 1, WHITE, 'Progress:0%', COVERED);
-  await press(B);
-  if (!(await seesText(page, 10, 35, WHITE, '< Game  Over >', COVERED, 8))) {
-    await expectText(page, 10, 26, WHITE, '< Press [Space]  to Continue >', COVERED);
-    await press(BACK);
-  }
-  await expectText(page, 10, 35, WHITE, '< Game  Over >', COVERED);
+  await giveUp(page, () => press(B), () => press(BACK));
   results.push(['gamepad: d-pad, stick, Start, A, B, Back', 'the keys in order', '']);
   checkNoErrors(errors);
   await context.close();
