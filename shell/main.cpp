@@ -74,8 +74,14 @@ void act_on_menu_key() {
     }
 }
 
+// The file as the quick exit would leave it now, while the game goes on as it was.
+void save_while_the_game_goes_on() {
+    with_unfinished_entry_set_aside(SAVEDATA);
+}
+
 void start_up() {
     arm_quick_exit(QUICKEXIT);
+    arm_save_while_playing(save_while_the_game_goes_on);
     seed_random(clock_seconds());
     open_screen();
     LOADDATA();
