@@ -74,14 +74,9 @@ void act_on_menu_key() {
     }
 }
 
-// The file as the quick exit would leave it now, while the game goes on as it was.
-void save_while_the_game_goes_on() {
-    with_unfinished_entry_set_aside(SAVEDATA);
-}
-
 void start_up() {
     arm_quick_exit(QUICKEXIT);
-    arm_save_while_playing(save_while_the_game_goes_on);
+    arm_save_while_playing(save_as_quick_exit_would);
     seed_random(clock_seconds());
     open_screen();
     LOADDATA();
@@ -107,6 +102,10 @@ void reset_program() {
     reset_text();
     screen().pixels.fill(0);
     running_screen = RunningScreen::menu;
+}
+
+void save_as_quick_exit_would() {
+    with_unfinished_entry_set_aside(SAVEDATA);
 }
 
 void QUICKEXIT() {
