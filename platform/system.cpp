@@ -1,5 +1,5 @@
-// Key poll, pauses, clock, the F12 trap and the end: the services the game is
-// written against, on top of whichever host is installed.
+// Key poll, pauses, clock, the F12 trap, the save while playing and the end: the services the game
+// is written against, on top of whichever host is installed.
 #include "platform/system.h"
 
 #include <cstdlib>
@@ -12,6 +12,7 @@ namespace trevlo {
 namespace {
 Host* installed_host = nullptr;
 QuickExitHandler quick_exit_handler = nullptr;
+SaveHandler save_handler = nullptr;
 bool quick_exit_pending = false;
 std::int64_t poll_count = 0;
 // The deadline of the next present, once the first picture is shown.
@@ -105,6 +106,16 @@ void arm_quick_exit(QuickExitHandler handler) {
     quick_exit_handler = handler;
 }
 
+void arm_save_while_playing(SaveHandler handler) {
+    save_handler = handler;
+}
+
+bool save_while_playing() {
+    if (save_handler == nullptr) return false;
+    save_handler();
+    return true;
+}
+
 void request_quick_exit() {
     quick_exit_pending = true;
 }
@@ -133,6 +144,7 @@ void end_program() {
 
 void reset_system() {
     quick_exit_handler = nullptr;
+    save_handler = nullptr;
     quick_exit_pending = false;
     poll_count = 0;
     next_present_us = 0;

@@ -52,6 +52,13 @@ void arm_quick_exit(QuickExitHandler handler);
 // Hosts call this on F12, the close button, SIGINT or SIGTERM.
 void request_quick_exit();
 bool quick_exit_requested();
+// A save while the game goes on, for a host that may be ended without a word (a page
+// hidden on a phone is often discarded, never closed): arm it with the handler that saves
+// what the quick exit would save now, changing nothing of the game.
+using SaveHandler = void (*)();
+void arm_save_while_playing(SaveHandler handler);
+// Hosts call this at a step boundary; false when nothing is armed, so nothing was saved.
+bool save_while_playing();
 // A step boundary: runs the handler if a quick exit is pending.
 void at_step_boundary();
 // A step boundary inside long work that makes no pauses (reading the settings file): the

@@ -76,6 +76,7 @@ void act_on_menu_key() {
 
 void start_up() {
     arm_quick_exit(QUICKEXIT);
+    arm_save_while_playing(save_as_quick_exit_would);
     seed_random(clock_seconds());
     open_screen();
     LOADDATA();
@@ -101,6 +102,10 @@ void reset_program() {
     reset_text();
     screen().pixels.fill(0);
     running_screen = RunningScreen::menu;
+}
+
+void save_as_quick_exit_would() {
+    with_unfinished_entry_set_aside(SAVEDATA);
 }
 
 void QUICKEXIT() {

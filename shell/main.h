@@ -12,6 +12,10 @@ namespace trevlo {
 // run the program more than once in one process.
 void reset_program();
 
+// Saves the file the quick exit would save now (the table as before an unfinished name
+// entry), while the game goes on as it was: start-up arms it for the hosts.
+void save_as_quick_exit_would();
+
 // Save the settings file and end the program. Never returns.
 [[noreturn]] void QUICKEXIT();
 

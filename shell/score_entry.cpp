@@ -121,4 +121,14 @@ void abandon_unfinished_score_entry() {
     entry_unfinished = false;
 }
 
+void with_unfinished_entry_set_aside(void (*save)()) {
+    if (!entry_unfinished) {
+        save();
+        return;
+    }
+    std::swap(S, table_before_entry);
+    save();
+    std::swap(S, table_before_entry);
+}
+
 } // namespace trevlo

@@ -14,4 +14,8 @@ void ADDSCORE(std::int16_t POINTS);
 // place. Does nothing at any other time.
 void abandon_unfinished_score_entry();
 
+// For a save while the game goes on: runs SAVE with the table as the quick exit would save
+// it now (as before an unfinished entry), and gives the entry its table back after.
+void with_unfinished_entry_set_aside(void (*save)());
+
 } // namespace trevlo

@@ -1,5 +1,5 @@
 // High-score entry: which scores enter and at what rank, typing the name, the closing
-// line, and what F12 saves while an entry is under way.
+// line, and what F12 or a save while the game goes on keeps while an entry is under way.
 #include "shell/score_entry.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +220,27 @@ TEST_F(ScoreEntryTest, AFinishedEntryLeavesNothingForALaterQuickExitToUndo) {
     } catch (const ProgramEnded&) {
     }
     EXPECT_EQ(file_bytes(), file_of(defaults_with(13, "Zed             ", 20)));
+}
+
+TEST_F(ScoreEntryTest, ASaveWhileTheNameIsTypedKeepsTheTableAsBeforeAndTheEntryGoesOn) {
+    arm_save_while_playing(save_as_quick_exit_would);
+    keys().type("Ze");
+    const std::int64_t saved_at = keys().next_poll();
+    keys().type("d\r");
+    keys().press(keys::ENTER);
+    std::string saved_meanwhile;
+    host_->on_present = [&](const ScreenBuffer&, std::int64_t poll) {
+        if (poll == saved_at && save_while_playing()) saved_meanwhile = file_bytes();
+    };
+    ASSERT_TRUE(enter(20));
+    EXPECT_EQ(saved_meanwhile, testing::default_file_bytes(true));
+    const auto entered = defaults_with(13, "Zed             ", 20);
+    EXPECT_EQ(table(), entered);
+    try {
+        QUICKEXIT();
+    } catch (const ProgramEnded&) {
+    }
+    EXPECT_EQ(file_bytes(), file_of(entered));
 }
 
 } // namespace

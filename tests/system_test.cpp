@@ -16,7 +16,7 @@ std::int64_t exit_time_us = -1;
 }
 
 class PacingTest : public HeadlessTest {
-protected:
+  protected:
     void SetUp() override {
         HeadlessTest::SetUp();
         exit_time_us = -1;
@@ -59,10 +59,13 @@ TEST_F(PacingTest, F12BeforeAPollActsAtThatPoll) {
 
 TEST_F(PacingTest, PicturesArePresentedAtMostSixtyTimesASecond) {
     std::vector<std::int64_t> times;
-    host_->on_present = [&](const ScreenBuffer&, std::int64_t) { times.push_back(host().now_us()); };
+    host_->on_present = [&](const ScreenBuffer&, std::int64_t) {
+        times.push_back(host().now_us());
+    };
     for (int i = 0; i < 61; ++i) poll_key(); // full speed: nothing between the polls
     ASSERT_EQ(times.size(), 61u);
-    for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], FRAME_FLOOR_US);
+    for (std::size_t i = 1; i < times.size(); ++i)
+        EXPECT_GE(times[i] - times[i - 1], FRAME_FLOOR_US);
     EXPECT_NEAR(static_cast<double>(times.back() - times.front()), 1e6, 1000.0);
 }
 
@@ -209,6 +212,20 @@ TEST_F(PacingTest, TheClockCountsSecondsSinceMidnightAndWrapsThere) {
     pause_steps(200000);
     EXPECT_NEAR(clock_seconds(), 0.1f, 0.01f);
     install_host(host_.get());
+}
+
+TEST_F(PacingTest, ASaveWhilePlayingRunsItsHandlerEachTimeUntilTheSystemIsReset) {
+    static int runs = 0;
+    runs = 0;
+    EXPECT_FALSE(save_while_playing());
+    arm_save_while_playing([] { ++runs; });
+    EXPECT_TRUE(save_while_playing());
+    EXPECT_TRUE(save_while_playing());
+    EXPECT_EQ(runs, 2);
+    EXPECT_FALSE(quick_exit_requested());
+    reset_system();
+    EXPECT_FALSE(save_while_playing());
+    EXPECT_EQ(runs, 2);
 }
 
 TEST_F(PacingTest, TheTrapRunsItsHandlerOnlyOnce) {

@@ -29,6 +29,7 @@ double web_seconds_since_midnight();
 void web_toggle_fullscreen();
 // True while the page is hidden, or has lost the focus it once had.
 int web_page_paused();
+int web_page_hidden();
 // The buttons the gamepads hold now, a bit per WebButton.
 std::uint32_t web_gamepad_buttons();
 void web_show_text_entry(int shown);
@@ -169,8 +170,18 @@ void WebHost::pump_events() {
 
 // The page wakes the game when it is shown or focused again; a wait with no deadline
 // takes no timeout meanwhile. Closing the page runs the quick exit from inside it.
+// A hidden page may never be shown or closed again (a phone discards background tabs
+// without a word), so once in each spell hidden the storage gets the file a quick exit
+// would leave, while the game waits on.
 void WebHost::wait_while_paused() {
-    while (web_page_paused() && !quick_exit_arrived_) web_sleep_until(INFINITY);
+    bool stored_while_hidden = false;
+    while (web_page_paused() && !quick_exit_arrived_) {
+        if (!stored_while_hidden && web_page_hidden()) {
+            if (save_while_playing()) store_file(file_name_);
+            stored_while_hidden = true;
+        }
+        web_sleep_until(INFINITY);
+    }
     buttons_.restart_repeats(now_us());
 }
 

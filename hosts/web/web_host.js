@@ -33,7 +33,12 @@ mergeInto(LibraryManager.library, {
         WebPage.wakeIfPlaying();
       });
       window.addEventListener('blur', function() { WebPage.focused = false; });
-      document.addEventListener('visibilitychange', WebPage.wakeIfPlaying);
+      // Hidden, the game is woken too: its pause stores the file while the page still
+      // lives, which a later close or discard may not let it do.
+      document.addEventListener('visibilitychange', function() {
+        if (document.hidden) WebPage.wakeSoon();
+        else WebPage.wakeIfPlaying();
+      });
     },
     paused: function() {
       return document.hidden || (WebPage.hadFocus && !WebPage.focused);
@@ -240,6 +245,10 @@ mergeInto(LibraryManager.library, {
   web_page_paused__deps: ['$WebPage'],
   web_page_paused: function() {
     return WebPage.paused() ? 1 : 0;
+  },
+
+  web_page_hidden: function() {
+    return document.hidden ? 1 : 0;
   },
 
   web_gamepad_buttons__deps: ['$WebPage'],

@@ -351,6 +351,9 @@ function table(name, scores, settings) {
   return scores.map((s) => `${name.padEnd(16)}\r\n${s}\r\n`).join('') + settings + '\r\n';
 }
 const DEFAULT_SCORES = Array.from({ length: 16 }, (_, i) => 31 - i);
+// The file the game stores from LOW_TABLE, the table and settings unchanged: its names filled
+// to 16 characters, as no save leaves them unfilled.
+const LOW_TABLE_SAVED = table('Low', Array(16).fill(-5), '0,-1,-1,2000,-1');
 
 // ---------------------------------------------------------------------------------------
 // Scenarios
@@ -501,7 +504,7 @@ async function closedDuringNameEntry(browser, base) {
     saved = await storedFile(setup);
   }
   check(saved !== low, 'closing the page saved nothing');
-  check(saved === nativelySaved(low) && saved === table('Low', Array(16).fill(-5), '0,-1,-1,2000,-1'),
+  check(saved === nativelySaved(low) && saved === LOW_TABLE_SAVED,
         'the table stored after closing during the entry is not the one from before it');
   checkNoErrors(errors);
   results.push(['closed during a name entry', 'table as before the entry', '']);
@@ -651,7 +654,7 @@ async function changedPixels(a, b) {
 }
 
 async function hiddenAndShown(browser, base) {
-  const { context, page, errors } = await openGame(browser, base, DESKTOP);
+  const { context, setup, page, errors } = await openGame(browser, base, DESKTOP, LOW_TABLE);
   await key(page, 'Enter');
   await expectText(page, 10, 28, WHITE, '< Press [Space] to Start >', COVERED);
   await key(page, 'Space');
@@ -660,6 +663,13 @@ async function hiddenAndShown(browser, base) {
   for (const how of ['hidden', 'blurred']) {
     await page.evaluate(tellPage, [how, true]);
     await sleep(200); // the next poll freezes it
+    // Hidden, the page stores what a quick exit would, the game going on; blurred, nothing.
+    const stored = await storedFile(setup);
+    results.push([`${how}: stored meanwhile`, stored === LOW_TABLE ? 'nothing' : `${stored.length} bytes`,
+                  how === 'hidden' ? 'the saved table' : 'nothing new']);
+    check(stored === (how === 'hidden' ? LOW_TABLE_SAVED : LOW_TABLE),
+          `${how}: the stored file is ${JSON.stringify(stored && stored.slice(0, 40))}`);
+    await setup.evaluate((f) => localStorage.setItem('trevlo3.txt', f), LOW_TABLE);
     const before = await counts();
     await shootPicture(page, join(work, 'away-1.ppm'));
     await sleep(2000);
@@ -675,15 +685,15 @@ async function hiddenAndShown(browser, base) {
     const back = await counts();
     check(back[0] - after[0] > 30, `${how}, then back: only ${back[0] - after[0]} pictures in a second`);
   }
-  // Closed while hidden: the quick exit still saves.
+  // Closed while hidden: the file stored as it was hidden, or by the quick exit, is the
+  // saved table (the storage held LOW_TABLE, which no save writes, until then).
+  check(await storedFile(setup) === LOW_TABLE, 'the storage changed while the page was shown');
   await page.evaluate(tellPage, ['hidden', true]);
   await sleep(300);
-  const blank = await context.newPage();
-  await blank.goto(base + 'blank.html');
   await page.close();
-  const saved = await storedFile(blank);
-  check(saved !== null && saved.length === 369, `closed while hidden, the stored file is ${saved && saved.length} bytes`);
-  results.push(['closed while hidden', `${saved.length} bytes stored`, '369 bytes']);
+  const saved = await storedFile(setup);
+  check(saved === LOW_TABLE_SAVED, `closed while hidden, the stored file is ${JSON.stringify(saved && saved.slice(0, 40))}`);
+  results.push(['closed while hidden', `${saved.length} bytes stored`, `the saved table, ${LOW_TABLE_SAVED.length} bytes`]);
   checkNoErrors(errors);
   await context.close();
 }
@@ -835,18 +845,16 @@ const pace = nativePace();
 for (const launch of [launchChromium, launchFirefox]) {
   const browser = await launch();
   const first = results.length;
-  for (const [name, scenario, touch, chromiumOnly] of [
+  for (const [name, scenario, touch] of [
     ['first visit, quit, reload', () => firstVisitAndReload(browser, base, pace)],
-    // Firefox driven over BiDi saves a page closed by the driver only now and then: its
-    // pagehide comes, the game's save in it mostly does not reach the storage (open).
-    ['page closed during a name entry', () => closedDuringNameEntry(browser, base), false, true],
+    ['page closed during a name entry', () => closedDuringNameEntry(browser, base)],
     ['phone: touch controls, a tap, a held key, the name through the text input', () => phonePlay(browser, base), true],
     ['the picture on screens of other sizes', () => screenSizes(browser, base), true],
     ['hidden and shown, blurred and focused', () => hiddenAndShown(browser, base)],
     ['a gamepad', () => gamepad(browser, base)],
     ['offline, and a rebuilt page', () => offline(browser)],
   ]) {
-    if ((touch && !browser.touch) || (chromiumOnly && browser.name !== 'Chromium')) continue;
+    if (touch && !browser.touch) continue;
     // TREVLO3_WEB_ONLY=WORD runs the scenarios whose names hold WORD (while working on one).
     if (process.env.TREVLO3_WEB_ONLY && !`${browser.name} ${name}`.includes(process.env.TREVLO3_WEB_ONLY)) continue;
     try {
