@@ -155,40 +155,39 @@ class DrawnRowsTest : public ::testing::Test {
     void TearDown() override { open_screen(); }
 };
 
-TEST_F(DrawnRowsTest, EachShapeMarksExactlyTheRowsItsPixelsLieIn) {
+// Each shape at each place, drawn on a fresh screen; check gets the screen as it was
+// before and where the shape was drawn. The second drawing takes the paths of a shape
+// remembered the first time.
+void draw_each_shape_everywhere(
+    const std::function<void(const ScreenBuffer& before, const std::string& where)>& check) {
     auto before = std::make_unique<ScreenBuffer>();
     for (const Shape& shape : shapes())
         for (const Place& place : PLACES)
-            // The second drawing takes the paths of a shape remembered the first time.
             for (int time = 1; time <= 2; ++time) {
                 fresh_screen();
                 *before = screen();
                 shape.draw(place);
-                const RowSet marked = take_drawn_rows(screen());
-                const RowSet drawn = rows_that_differ(*before, screen());
-                EXPECT_EQ(row_list(marked), row_list(drawn))
-                    << shape.name << " at " << place.x << "," << place.y << ", drawing " << time;
+                check(*before, std::string(shape.name) + " at " + std::to_string(place.x) + "," +
+                                   std::to_string(place.y) + ", drawing " + std::to_string(time));
             }
+}
+
+TEST_F(DrawnRowsTest, EachShapeMarksExactlyTheRowsItsPixelsLieIn) {
+    draw_each_shape_everywhere([](const ScreenBuffer& before, const std::string& where) {
+        const RowSet marked = take_drawn_rows(screen());
+        EXPECT_EQ(row_list(marked), row_list(rows_that_differ(before, screen()))) << where;
+    });
 }
 
 // Marks of more bands than a shape spans would only cost comparing; fewer would lose
 // pixels. Text marks the cells it changed, a row of bands from its first to its last.
 TEST_F(DrawnRowsTest, EachShapeMarksTheBandsOfItsPixelsAndNoneBeyondItsSpan) {
-    auto before = std::make_unique<ScreenBuffer>();
-    for (const Shape& shape : shapes())
-        for (const Place& place : PLACES)
-            for (int time = 1; time <= 2; ++time) {
-                fresh_screen();
-                *before = screen();
-                shape.draw(place);
-                const DrawnParts marked = take_drawn_parts(screen());
-                const BandsOfChange drawn = bands_that_differ(*before, screen());
-                const std::string where = std::string(shape.name) + " at " +
-                                          std::to_string(place.x) + "," + std::to_string(place.y) +
-                                          ", drawing " + std::to_string(time);
-                EXPECT_EQ(bands_beyond(drawn.changed, marked), "none") << "unmarked: " << where;
-                EXPECT_EQ(bands_beyond(marked, drawn.spanned), "none") << "beyond: " << where;
-            }
+    draw_each_shape_everywhere([](const ScreenBuffer& before, const std::string& where) {
+        const DrawnParts marked = take_drawn_parts(screen());
+        const BandsOfChange drawn = bands_that_differ(before, screen());
+        EXPECT_EQ(bands_beyond(drawn.changed, marked), "none") << "unmarked: " << where;
+        EXPECT_EQ(bands_beyond(marked, drawn.spanned), "none") << "beyond: " << where;
+    });
 }
 
 TEST_F(DrawnRowsTest, MarkingABlockMarksItsBandsClippedToTheScreen) {
