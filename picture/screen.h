@@ -192,12 +192,12 @@ extern std::array<std::array<std::uint8_t, SCREEN_HEIGHT>, DRAWN_BANDS> drawn_ro
 }
 
 // Rows of a shape from column left to right on the screen, at most a band wide: the
-// bands of its two ends are all it touches. Both are marked, the same band twice
-// when they share one, so that no branch waits on which.
+// bands of its two ends are all it touches, and most such shapes lie inside one.
 [[gnu::always_inline]] inline void mark_narrow(std::uint64_t left, std::uint64_t right,
                                                std::uint64_t top, std::uint64_t count) {
     mark_rows(band_of(left), top, count);
-    mark_rows(band_of(right), top, count);
+    if (band_of(right) != band_of(left)) [[unlikely]]
+        mark_rows(band_of(right), top, count);
 }
 
 [[gnu::always_inline]] inline void mark_pixel(std::uint64_t x, std::uint64_t y) {
@@ -315,7 +315,8 @@ template <class Offset>
     const bool rises = dy > SHORT_REACH;
     const std::uint64_t top = rises ? y + dy : y, count = (rises ? 0 - dy : dy) + 1;
     mark_few_rows(band_of(x), top, count);
-    mark_few_rows(band_of(x + dx), top, count);
+    if (band_of(x + dx) != band_of(x)) [[unlikely]]
+        mark_few_rows(band_of(x + dx), top, count);
 }
 
 // The outlines picture/screen.cpp remembers: each walked once, kept as the screen
