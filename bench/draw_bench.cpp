@@ -2,6 +2,7 @@
 // edges, windows, ring fragments and tokens, lamps, noses and springs, a text row;
 // and every shape of the game against its floor, the cost of storing the same
 // pixels from a list worked out beforehand.
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -294,13 +295,19 @@ std::vector<std::uint32_t> pixels_of(const Shape& s) {
 
 // Batches of the shape and of its floor, one after the other, so that a machine
 // busy with other work slows both alike: shape_ns and floor_ns per shape drawn, and
-// x_floor, the one over the other. Presenting looks only at the rows drawing marked, so
-// any drawing must mark its rows too: the floor stores the pixels and marks the rows
-// they span, once.
+// x_floor, the one over the other. Presenting looks only at the bands of rows drawing
+// marked, so any drawing must mark them too: the floor stores the pixels and marks the
+// block they span, once.
 void BM_ShapeAgainstFloor(benchmark::State& state, const Shape& shape) {
     const std::vector<std::uint32_t> pixels = pixels_of(shape);
     const int top = static_cast<int>(pixels.front() / SCREEN_WIDTH);
     const int bottom = static_cast<int>(pixels.back() / SCREEN_WIDTH);
+    const auto [leftmost, rightmost] =
+        std::minmax_element(pixels.begin(), pixels.end(), [](std::uint32_t a, std::uint32_t b) {
+            return a % SCREEN_WIDTH < b % SCREEN_WIDTH;
+        });
+    const int left = static_cast<int>(*leftmost % SCREEN_WIDTH);
+    const int right = static_cast<int>(*rightmost % SCREEN_WIDTH);
     std::uint8_t* const out = screen().pixels.data();
     constexpr int BATCH = 64;
     using Clock = std::chrono::steady_clock;
@@ -313,7 +320,7 @@ void BM_ShapeAgainstFloor(benchmark::State& state, const Shape& shape) {
         for (int i = 0; i < BATCH; ++i) {
             const auto ink = static_cast<std::uint8_t>(next_colour(colour));
             for (std::uint32_t p : pixels) out[p] = ink;
-            mark_drawn_rows(top, bottom);
+            mark_drawn_block(left, top, right, bottom);
         }
         const auto t2 = Clock::now();
         benchmark::ClobberMemory();

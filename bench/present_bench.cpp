@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <bit>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -23,12 +24,12 @@ namespace {
 
 constexpr int PIXELS = SCREEN_WIDTH * SCREEN_HEIGHT;
 
-// The busy scene's picture, and the one of the frame after it, with the rows the frame
-// drew into: outside them the two pictures are the same.
+// The busy scene's picture, and the one of the frame after it, with the bands of rows
+// the frame drew into: outside them the two pictures are the same.
 struct TwoFrames {
     std::unique_ptr<ScreenBuffer> first = std::make_unique<ScreenBuffer>();
     std::unique_ptr<ScreenBuffer> second = std::make_unique<ScreenBuffer>();
-    RowSet drawn = RowSet::every_row();
+    DrawnParts drawn = DrawnParts::everything();
 };
 TwoFrames busy_frames() {
     TwoFrames f;
@@ -36,7 +37,7 @@ TwoFrames busy_frames() {
     *f.first = screen();
     take_drawn_rows(screen());
     CALCANDDISPLAY();
-    f.drawn = take_drawn_rows(screen());
+    f.drawn = take_drawn_parts(screen());
     *f.second = screen();
     return f;
 }
@@ -59,7 +60,7 @@ TwoFrames menu_frames() {
         }
         if (poll == POLL + 1) {
             *f.second = picture;
-            f.drawn = take_drawn_rows(picture);
+            f.drawn = take_drawn_parts(picture);
         }
     };
     host.quick_exit_before_poll(POLL + 2);
@@ -101,10 +102,11 @@ BENCHMARK(BM_DrawPictureScale2)->Unit(benchmark::kMicrosecond);
 
 // Frame to frame in the busy scene at scale 1, 2 and 3: each iteration turns the
 // picture of one frame into the other's, writing only the runs that differ, having
-// compared every row (rows: every) or only the rows the frame drew into (rows: drawn),
-// as the hosts do. The cost per changed screen pixel (s_per_changed_px) should not grow
-// with the scale by more than the window pixels each one becomes.
-enum class Compared { every_row, drawn_rows };
+// compared every row (rows: every), only the rows the frame drew into (rows: drawn), as
+// the web page does, or only their bands drawn into (bands: drawn), as the window does. The cost
+// per changed screen pixel (s_per_changed_px) should not grow with the scale by more than the
+// window pixels each one becomes.
+enum class Compared { every_row, drawn_rows, drawn_bands };
 
 void update_frame_to_frame(benchmark::State& state, const TwoFrames& frames, Compared compared) {
     const int scale = static_cast<int>(state.range(0));
@@ -116,6 +118,9 @@ void update_frame_to_frame(benchmark::State& state, const TwoFrames& frames, Com
     for (auto _ : state) {
         const ScreenBuffer& next = to_second ? *frames.second : *frames.first;
         if (compared == Compared::drawn_rows)
+            benchmark::DoNotOptimize(
+                update_picture(next, frames.drawn.rows(), *shown, out.data(), scale, pitch));
+        else if (compared == Compared::drawn_bands)
             benchmark::DoNotOptimize(
                 update_picture(next, frames.drawn, *shown, out.data(), scale, pitch));
         else
@@ -134,9 +139,13 @@ void update_frame_to_frame(benchmark::State& state, const TwoFrames& frames, Com
         changed += in_run;
         runs += in_run > 0 ? 1 : 0;
     }
-    int rows = 0;
-    for (int y = 0; y < SCREEN_HEIGHT; ++y) rows += frames.drawn.has(y) ? 1 : 0;
+    int rows = 0, bands = 0;
+    for (const std::uint8_t row_bands : frames.drawn.bands) {
+        rows += row_bands != 0 ? 1 : 0;
+        bands += std::popcount(row_bands);
+    }
     state.counters["drawn_rows"] = rows;
+    state.counters["drawn_bands"] = bands;
     state.counters["changed_px"] = changed;
     state.counters["changed_runs"] = runs;
     state.counters["s_per_changed_px"] = benchmark::Counter(
@@ -156,6 +165,11 @@ void BM_UpdateDrawnRowsBusyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateDrawnRowsBusyFrame)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
+void BM_UpdateDrawnBandsBusyFrame(benchmark::State& state) {
+    update_frame_to_frame(state, busy_frames(), Compared::drawn_bands);
+}
+BENCHMARK(BM_UpdateDrawnBandsBusyFrame)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
 // A pass of the main menu: the rain's drops, scattered over the whole picture.
 void BM_UpdatePictureMenuPass(benchmark::State& state) {
     update_frame_to_frame(state, menu_frames(), Compared::every_row);
@@ -166,6 +180,11 @@ void BM_UpdateDrawnRowsMenuPass(benchmark::State& state) {
     update_frame_to_frame(state, menu_frames(), Compared::drawn_rows);
 }
 BENCHMARK(BM_UpdateDrawnRowsMenuPass)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+void BM_UpdateDrawnBandsMenuPass(benchmark::State& state) {
+    update_frame_to_frame(state, menu_frames(), Compared::drawn_bands);
+}
+BENCHMARK(BM_UpdateDrawnBandsMenuPass)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // Nothing changed: only the comparison.
 void BM_UpdatePictureUnchanged(benchmark::State& state) {

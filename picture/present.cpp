@@ -183,49 +183,52 @@ bool same_chunk(const std::uint8_t* now, const std::uint8_t* was) {
 
 // One row brought up to date: the first and last pixel of its changed runs, or an empty
 // span (first > last) when nothing in it changed.
+static_assert(DRAWN_BAND_WIDTH % CHUNK == 0);
 struct ColumnSpan {
     int first = SCREEN_WIDTH, last = -1;
 };
 
+// Only the bands drawing touched are compared: the rest of the row equals `shown`.
 template <int S>
 ColumnSpan update_row(const Colours& c, const std::uint8_t* now, std::uint8_t* was,
-                      std::uint32_t* out_row, int scale, std::ptrdiff_t pitch) {
+                      std::uint8_t bands, std::uint32_t* out_row, int scale, std::ptrdiff_t pitch) {
     ColumnSpan changed;
-    for (int chunk = 0; chunk < SCREEN_WIDTH; chunk += CHUNK) {
-        if (same_chunk(now + chunk, was + chunk)) continue;
-        for (int x = chunk; x < chunk + CHUNK; x += RUN) {
-            const std::uint64_t run = run_at(now + x);
-            if (run == run_at(was + x)) continue;
-            std::memcpy(was + x, &run, RUN);
-            // Lines and outlines change a few pixels here and there, so most changed
-            // runs stand alone: each is written on its own, all its rows of blocks.
-            write_eight_blocks<S, Rows::all>(c, now + x, out_row + std::ptrdiff_t{x} * scale, scale,
-                                             pitch);
-            changed.first = std::min(changed.first, x);
-            changed.last = x + RUN - 1;
+    for (; bands != 0; bands &= static_cast<std::uint8_t>(bands - 1)) {
+        const int band_start = std::countr_zero(bands) * DRAWN_BAND_WIDTH;
+        for (int chunk = band_start; chunk < band_start + DRAWN_BAND_WIDTH; chunk += CHUNK) {
+            if (same_chunk(now + chunk, was + chunk)) continue;
+            for (int x = chunk; x < chunk + CHUNK; x += RUN) {
+                const std::uint64_t run = run_at(now + x);
+                if (run == run_at(was + x)) continue;
+                std::memcpy(was + x, &run, RUN);
+                // Lines and outlines change a few pixels here and there, so most changed
+                // runs stand alone: each is written on its own, all its rows of blocks.
+                write_eight_blocks<S, Rows::all>(c, now + x, out_row + std::ptrdiff_t{x} * scale,
+                                                 scale, pitch);
+                changed.first = std::min(changed.first, x);
+                changed.last = x + RUN - 1;
+            }
         }
     }
     return changed;
 }
 
-// Only the rows in the set are looked at, top to bottom.
+// Only the rows with a band drawn into are looked at, top to bottom.
 template <int S>
-PictureRect update_rows(const Colours& c, const ScreenBuffer& screen, const RowSet& rows,
+PictureRect update_rows(const Colours& c, const ScreenBuffer& screen, const DrawnParts& parts,
                         ScreenBuffer& shown, std::uint32_t* out, int scale, std::ptrdiff_t pitch) {
     PictureRect changed{SCREEN_WIDTH, SCREEN_HEIGHT, -1, -1};
-    for (std::size_t word = 0; word < rows.words.size(); ++word) {
-        for (std::uint64_t bits = rows.words[word]; bits != 0; bits &= bits - 1) {
-            const int y = static_cast<int>(word * 64) + std::countr_zero(bits);
-            if (y >= SCREEN_HEIGHT) return changed;
-            const auto start = static_cast<std::size_t>(y) * SCREEN_WIDTH;
-            const ColumnSpan row = update_row<S>(c, &screen.pixels[start], &shown.pixels[start],
-                                                 row_of(out, y, scale, pitch), scale, pitch);
-            if (row.last < 0) continue;
-            changed.left = std::min(changed.left, row.first);
-            changed.right = std::max(changed.right, row.last);
-            changed.top = std::min(changed.top, y);
-            changed.bottom = y;
-        }
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+        const std::uint8_t bands = parts.bands[static_cast<std::size_t>(y)] & EVERY_BAND;
+        if (bands == 0) continue;
+        const auto start = static_cast<std::size_t>(y) * SCREEN_WIDTH;
+        const ColumnSpan row = update_row<S>(c, &screen.pixels[start], &shown.pixels[start], bands,
+                                             row_of(out, y, scale, pitch), scale, pitch);
+        if (row.last < 0) continue;
+        changed.left = std::min(changed.left, row.first);
+        changed.right = std::max(changed.right, row.last);
+        changed.top = std::min(changed.top, y);
+        changed.bottom = y;
     }
     return changed;
 }
@@ -265,10 +268,16 @@ void draw_picture(const ScreenBuffer& screen, std::uint32_t* out, int scale, std
 
 PictureRect update_picture(const ScreenBuffer& screen, ScreenBuffer& shown, std::uint32_t* out,
                            int scale, std::ptrdiff_t pitch, PixelFormat format) {
-    return update_picture(screen, RowSet::every_row(), shown, out, scale, pitch, format);
+    return update_picture(screen, DrawnParts::everything(), shown, out, scale, pitch, format);
 }
 
 PictureRect update_picture(const ScreenBuffer& screen, const RowSet& rows, ScreenBuffer& shown,
+                           std::uint32_t* out, int scale, std::ptrdiff_t pitch,
+                           PixelFormat format) {
+    return update_picture(screen, DrawnParts::of_rows(rows), shown, out, scale, pitch, format);
+}
+
+PictureRect update_picture(const ScreenBuffer& screen, const DrawnParts& rows, ScreenBuffer& shown,
                            std::uint32_t* out, int scale, std::ptrdiff_t pitch,
                            PixelFormat format) {
     const Colours& c = colours(format);

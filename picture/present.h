@@ -50,6 +50,11 @@ PictureRect update_picture(const ScreenBuffer& screen, ScreenBuffer& shown, std:
 PictureRect update_picture(const ScreenBuffer& screen, const RowSet& rows, ScreenBuffer& shown,
                            std::uint32_t* out, int scale, std::ptrdiff_t pitch,
                            PixelFormat format = PixelFormat::argb);
+// The same, looking only at the bands of rows drawing touched (take_drawn_parts): a
+// drop of rain makes a fifth of its rows to compare, not all of each.
+PictureRect update_picture(const ScreenBuffer& screen, const DrawnParts& parts, ScreenBuffer& shown,
+                           std::uint32_t* out, int scale, std::ptrdiff_t pitch,
+                           PixelFormat format = PixelFormat::argb);
 
 // Where the picture goes in a window: the largest whole factor that fits (at
 // least 1), centred, the rest of the window black bars. A window smaller than

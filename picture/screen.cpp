@@ -22,7 +22,7 @@ std::array<raster::Stencil, raster::STENCIL_SLOTS> raster::stencils;
 std::array<std::uint8_t, raster::STENCIL_RADII * raster::STENCIL_RADII> raster::stencil_slot;
 std::array<raster::RememberedArc, raster::ARC_SLOTS> raster::arcs;
 Cursor raster::cursor{SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2};
-std::array<std::uint8_t, SCREEN_HEIGHT> raster::drawn_row_flags;
+std::array<std::array<std::uint8_t, SCREEN_HEIGHT>, DRAWN_BANDS> raster::drawn_row_flags;
 
 const std::array<Rgb, 16> PALETTE = {{
     {0, 0, 0},       // 0 black
@@ -117,16 +117,18 @@ TREVLO_INLINE std::uint8_t* pixel_at(Coord x, Coord y) {
     return &the_screen.pixels[static_cast<std::size_t>(y * SCREEN_WIDTH + x)];
 }
 
-// Rows top .. bottom of the screen drawn into, any number of them.
-void mark_rows_between(Coord top, Coord bottom) {
-    raster::mark_rows(static_cast<std::uint64_t>(top),
-                      static_cast<std::uint64_t>(bottom - top + 1));
+// The block from (left, top) to (right, bottom) of the screen drawn into, any size.
+void mark_block(Coord left, Coord top, Coord right, Coord bottom) {
+    const auto count = static_cast<std::uint64_t>(bottom - top + 1);
+    for (auto band = raster::band_of(static_cast<std::uint64_t>(left));
+         band <= raster::band_of(static_cast<std::uint64_t>(right)); ++band)
+        raster::mark_rows(band, static_cast<std::uint64_t>(top), count);
 }
 
 void plot(Coord x, Coord y, std::uint8_t colour) {
     if (!on_screen(x, y)) return;
     *pixel_at(x, y) = colour;
-    raster::mark_row(static_cast<std::uint64_t>(y));
+    raster::mark_pixel(static_cast<std::uint64_t>(x), static_cast<std::uint64_t>(y));
 }
 
 TREVLO_INLINE bool box_misses_screen(Coord left, Coord top, Coord right, Coord bottom) {
@@ -209,7 +211,7 @@ void draw_row(Coord y, Coord left, Coord right, std::uint8_t colour) {
     if (left > right) return;
     std::uint8_t* first = pixel_at(left, y);
     std::fill(first, first + (right - left + 1), colour);
-    raster::mark_row(static_cast<std::uint64_t>(y));
+    mark_block(left, y, right, y);
 }
 
 void draw_column(Coord x, Coord top, Coord bottom, std::uint8_t colour) {
@@ -217,7 +219,7 @@ void draw_column(Coord x, Coord top, Coord bottom, std::uint8_t colour) {
     bottom = std::min<Coord>(bottom, SCREEN_HEIGHT - 1);
     if (top > bottom) return;
     for (Coord y = top; y <= bottom; ++y) *pixel_at(x, y) = colour;
-    mark_rows_between(top, bottom);
+    mark_block(x, top, x, bottom);
 }
 
 // 2^32 / d rounded up, for every divisor d below 2^11 (0 and 1 unused).
@@ -290,11 +292,16 @@ void draw_clipped_slant(const LineWalk& w, std::uint8_t colour) {
     assert(on_screen_step(w, steps.first) && on_screen_step(w, steps.last));
     const Coord q_first = start / twice_run;
     walk_visible(w, steps.first, steps.last, q_first, start % twice_run, colour);
-    // The rows of the first and last visible steps, and every row between them.
+    // The block from the first visible step to the last: a line runs straight between.
     const Coord q_last = (2 * steps.last * w.rise + w.run - 1) / twice_run;
-    const Coord first_y = w.x_major ? w.minor0 + w.sign * q_first : w.major0 + steps.first;
-    const Coord last_y = w.x_major ? w.minor0 + w.sign * q_last : w.major0 + steps.last;
-    mark_rows_between(std::min(first_y, last_y), std::max(first_y, last_y));
+    const Coord first_minor = w.minor0 + w.sign * q_first, last_minor = w.minor0 + w.sign * q_last;
+    const Coord first_major = w.major0 + steps.first, last_major = w.major0 + steps.last;
+    const Coord first_x = w.x_major ? first_major : first_minor;
+    const Coord last_x = w.x_major ? last_major : last_minor;
+    const Coord first_y = w.x_major ? first_minor : first_major;
+    const Coord last_y = w.x_major ? last_minor : last_major;
+    mark_block(std::min(first_x, last_x), std::min(first_y, last_y), std::max(first_x, last_x),
+               std::max(first_y, last_y));
 }
 
 // A line with an end off the screen: nothing if it misses the screen, else its
@@ -368,7 +375,8 @@ namespace {
 TREVLO_INLINE void draw_segment(Pixel from, Pixel to, std::uint8_t colour) {
     if (!on_screen(from.x, from.y) || !on_screen(to.x, to.y))
         return draw_clipped_segment(from, to, colour);
-    mark_rows_between(std::min(from.y, to.y), std::max(from.y, to.y));
+    mark_block(std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x),
+               std::max(from.y, to.y));
     const Coord dx = to.x - from.x, dy = to.y - from.y;
     if (dx >= -SHORT_REACH && dx <= SHORT_REACH && dy >= -SHORT_REACH && dy <= SHORT_REACH) {
         raster::store_short_line(static_cast<std::uint64_t>(from.x),
@@ -645,6 +653,13 @@ TREVLO_INLINE const Stencil& stencil_of(Radii r) {
     };
     a.top = row_of(*first);
     a.rows = static_cast<std::uint64_t>(row_of(*(last - 1)) - a.top + 1);
+    const auto column_of = [&](std::int32_t offset) {
+        return Coord{offset} - row_of(offset) * SCREEN_WIDTH;
+    };
+    const auto [leftmost, rightmost] = std::minmax_element(
+        first, last, [&](std::int32_t a, std::int32_t b) { return column_of(a) < column_of(b); });
+    a.left = column_of(*leftmost);
+    a.right = column_of(*rightmost);
     a.fours = padded_to_fours(a.offset.data(), std::unique(first, last) - first);
 }
 
@@ -697,19 +712,52 @@ bool RowSet::empty() const {
     return std::all_of(words.begin(), words.end(), [](std::uint64_t w) { return w == 0; });
 }
 
-RowSet take_drawn_rows(const ScreenBuffer& buffer) {
-    if (&buffer != &the_screen) return RowSet::every_row();
-    RowSet drawn;
+DrawnParts DrawnParts::everything() {
+    DrawnParts all;
+    all.bands.fill(EVERY_BAND);
+    return all;
+}
+
+DrawnParts DrawnParts::of_rows(const RowSet& rows) {
+    DrawnParts parts;
+    for (int y = 0; y < SCREEN_HEIGHT; ++y)
+        if (rows.has(y)) parts.bands[static_cast<std::size_t>(y)] = EVERY_BAND;
+    return parts;
+}
+
+RowSet DrawnParts::rows() const {
+    RowSet rows;
     for (std::size_t y = 0; y < SCREEN_HEIGHT; ++y)
-        drawn.words[y / 64] |= std::uint64_t{raster::drawn_row_flags[y]} << (y % 64);
-    raster::drawn_row_flags.fill(0);
+        rows.words[y / 64] |= std::uint64_t{bands[y] != 0} << (y % 64);
+    return rows;
+}
+
+DrawnParts take_drawn_parts(const ScreenBuffer& buffer) {
+    if (&buffer != &the_screen) return DrawnParts::everything();
+    DrawnParts drawn;
+    for (std::size_t band = 0; band < DRAWN_BANDS; ++band) {
+        auto& flags = raster::drawn_row_flags[band];
+        for (std::size_t y = 0; y < SCREEN_HEIGHT; ++y)
+            drawn.bands[y] |= static_cast<std::uint8_t>(flags[y] << band);
+        flags.fill(0);
+    }
     return drawn;
 }
 
+RowSet take_drawn_rows(const ScreenBuffer& buffer) {
+    return take_drawn_parts(buffer).rows();
+}
+
 void mark_drawn_rows(int top, int bottom) {
+    mark_drawn_block(0, top, SCREEN_WIDTH - 1, bottom);
+}
+
+void mark_drawn_block(int left, int top, int right, int bottom) {
+    left = std::max(left, 0);
     top = std::max(top, 0);
+    right = std::min(right, SCREEN_WIDTH - 1);
     bottom = std::min(bottom, SCREEN_HEIGHT - 1);
-    if (top <= bottom) mark_rows_between(top, bottom);
+    if (left <= right && top <= bottom) mark_block(left, top, right, bottom);
 }
 
 Cursor graphics_cursor() {
@@ -753,7 +801,7 @@ TREVLO_INLINE void draw_outline(Pixel c, Radii r, int colour) {
         const Stencil& s = stencil_of(r);
         raster::store_fours(pixel_at(c.x, c.y), s.each.data(),
                             static_cast<std::size_t>(s.each_fours), ink);
-        mark_rows_between(c.y - r.y, c.y + r.y);
+        mark_block(c.x - r.x, c.y - r.y, c.x + r.x, c.y + r.y);
         return;
     }
     walk_outline(r, [&](Coord dx, Coord dy) { plot(c.x + dx, c.y + dy, ink); });
@@ -783,7 +831,8 @@ void raster::draw_arc_elsewhere(Point centre, float radius, int colour, float st
         const RememberedArc& a = raster::arcs[slot];
         raster::store_fours(pixel_at(c.x, c.y), a.offset.data(), static_cast<std::size_t>(a.fours),
                             ink);
-        mark_rows_between(c.y + a.top, c.y + a.top + static_cast<Coord>(a.rows) - 1);
+        mark_block(c.x + a.left, c.y + a.top, c.x + a.right,
+                   c.y + a.top + static_cast<Coord>(a.rows) - 1);
         return;
     }
     walk_arc(c, r, plan_arc(r, start, stop), ink);

@@ -51,12 +51,35 @@ struct RowSet {
     bool operator==(const RowSet&) const = default;
 };
 
-// The rows of the screen drawn into since they were last taken; they are forgotten.
-// Every row for any other buffer: nothing records what is drawn there.
+// What drawing touched, finer than rows: the screen's columns fall in bands of
+// DRAWN_BAND_WIDTH pixels, and each row holds a bit for each band (bit b: pixels
+// b * DRAWN_BAND_WIDTH on). A drop of rain touches one band of the rows it crosses, so
+// presenting compares a fifth of those rows, not all of them.
+constexpr int DRAWN_BAND_WIDTH = 128;
+constexpr int DRAWN_BANDS = SCREEN_WIDTH / DRAWN_BAND_WIDTH;
+static_assert(SCREEN_WIDTH % DRAWN_BAND_WIDTH == 0 && DRAWN_BANDS <= 8);
+constexpr std::uint8_t EVERY_BAND = (1u << DRAWN_BANDS) - 1;
+
+struct DrawnParts {
+    std::array<std::uint8_t, SCREEN_HEIGHT> bands{};
+
+    static DrawnParts everything();
+    // Every band of the rows in the set.
+    static DrawnParts of_rows(const RowSet& rows);
+    RowSet rows() const;
+    bool operator==(const DrawnParts&) const = default;
+};
+
+// The parts of the screen drawn into since they were last taken; they are forgotten.
+// Everything for any other buffer: nothing records what is drawn there.
+DrawnParts take_drawn_parts(const ScreenBuffer& buffer);
+// The rows of those parts, the parts forgotten.
 RowSet take_drawn_rows(const ScreenBuffer& buffer);
 // Anything that writes the screen's pixels itself, not through the drawing here or
-// the printing, says which rows it wrote.
+// the printing, says which it wrote: these rows whole, or the block from (left, top)
+// to (right, bottom), both included.
 void mark_drawn_rows(int top, int bottom);
+void mark_drawn_block(int left, int top, int right, int bottom);
 
 // A point as the drawing operations take it. Coordinates may be fractional; they
 // are rounded to the nearest whole pixel, halves to even. A relative first point
@@ -123,16 +146,22 @@ namespace raster {
 
 extern ScreenBuffer buffer;
 extern Cursor cursor;
-// The rows drawn into since take_drawn_rows(), a byte for each (1: drawn). Bytes, not
-// bits: a span of rows is marked by storing alone.
+// The rows drawn into since take_drawn_parts(), a byte for each (1: drawn), band by
+// band. Bytes, not bits: a span of rows is marked by storing alone.
 constexpr std::size_t MARK_WIDTH = 16;
-extern std::array<std::uint8_t, SCREEN_HEIGHT> drawn_row_flags;
+extern std::array<std::array<std::uint8_t, SCREEN_HEIGHT>, DRAWN_BANDS> drawn_row_flags;
 
-// Rows top .. top + count - 1 (1 <= count <= 16) on the screen: two stores of flags
-// from either end, as wide as fits in the span, overlapping in the middle. Reading the
+// The band of a column on the screen.
+[[gnu::always_inline]] inline std::uint64_t band_of(std::uint64_t x) {
+    return x / DRAWN_BAND_WIDTH;
+}
+
+// Rows top .. top + count - 1 (1 <= count <= 16) of a band: two stores of flags from
+// either end, as wide as fits in the span, overlapping in the middle. Reading the
 // flags first would wait for the stores of shapes just drawn nearby.
-[[gnu::always_inline]] inline void mark_few_rows(std::uint64_t top, std::uint64_t count) {
-    std::uint8_t* const first = &drawn_row_flags[top];
+[[gnu::always_inline]] inline void mark_few_rows(std::uint64_t band, std::uint64_t top,
+                                                 std::uint64_t count) {
+    std::uint8_t* const first = &drawn_row_flags[band][top];
     std::uint8_t* const last = first + count;
     constexpr std::uint64_t ONES = 0x0101010101010101ull;
     if (count >= 8) {
@@ -150,19 +179,29 @@ extern std::array<std::uint8_t, SCREEN_HEIGHT> drawn_row_flags;
     }
 }
 
-// Any number of rows, at least 1: more than 16 are stored 16 at a time, the last 16
-// ending at the last row.
-[[gnu::always_inline]] inline void mark_rows(std::uint64_t top, std::uint64_t count) {
+// Any number of rows of a band, at least 1: more than 16 are stored 16 at a time, the
+// last 16 ending at the last row.
+[[gnu::always_inline]] inline void mark_rows(std::uint64_t band, std::uint64_t top,
+                                             std::uint64_t count) {
     if (count <= MARK_WIDTH) [[likely]]
-        return mark_few_rows(top, count);
+        return mark_few_rows(band, top, count);
     constexpr std::uint64_t ONES[2] = {0x0101010101010101ull, 0x0101010101010101ull};
     for (std::uint64_t done = 0; done + MARK_WIDTH < count; done += MARK_WIDTH)
-        std::memcpy(&drawn_row_flags[top + done], ONES, MARK_WIDTH);
-    std::memcpy(&drawn_row_flags[top + count - MARK_WIDTH], ONES, MARK_WIDTH);
+        std::memcpy(&drawn_row_flags[band][top + done], ONES, MARK_WIDTH);
+    std::memcpy(&drawn_row_flags[band][top + count - MARK_WIDTH], ONES, MARK_WIDTH);
 }
 
-[[gnu::always_inline]] inline void mark_row(std::uint64_t y) {
-    drawn_row_flags[y] = 1;
+// Rows of a shape from column left to right on the screen, at most a band wide: the
+// bands of its two ends are all it touches, and most such shapes lie inside one.
+[[gnu::always_inline]] inline void mark_narrow(std::uint64_t left, std::uint64_t right,
+                                               std::uint64_t top, std::uint64_t count) {
+    mark_rows(band_of(left), top, count);
+    if (band_of(right) != band_of(left)) [[unlikely]]
+        mark_rows(band_of(right), top, count);
+}
+
+[[gnu::always_inline]] inline void mark_pixel(std::uint64_t x, std::uint64_t y) {
+    drawn_row_flags[band_of(x)][y] = 1;
 }
 
 // A coordinate below 2^22 in size: all the game draws. Larger ones, infinities and
@@ -274,7 +313,10 @@ template <class Offset>
     // clang-format on
     // dy is a negative offset made unsigned when the line rises.
     const bool rises = dy > SHORT_REACH;
-    mark_few_rows(rises ? y + dy : y, (rises ? 0 - dy : dy) + 1);
+    const std::uint64_t top = rises ? y + dy : y, count = (rises ? 0 - dy : dy) + 1;
+    mark_few_rows(band_of(x), top, count);
+    if (band_of(x + dx) != band_of(x)) [[unlikely]]
+        mark_few_rows(band_of(x + dx), top, count);
 }
 
 // The outlines picture/screen.cpp remembers: each walked once, kept as the screen
@@ -308,9 +350,11 @@ struct RememberedArc {
     std::uint64_t radii;  // rx * STENCIL_RADII + ry + 1; 0 for an empty slot
     std::uint64_t angles; // the start's bits and the stop's, as given
     std::int64_t fours;
-    // The rows its pixels lie in: from top (an offset from the centre's row) on.
+    // The rows its pixels lie in: from top (an offset from the centre's row) on; and
+    // its leftmost and rightmost columns, as offsets from the centre's.
     std::int64_t top;
     std::uint64_t rows;
+    std::int64_t left, right;
     // In fours, as store_fours takes them.
     std::array<std::int32_t, STENCIL_PIXELS + 4> offset;
 };
@@ -358,7 +402,7 @@ inline void draw_pixel(Point p, int colour) {
     if (!on_screen(x, y)) [[unlikely]]
         return draw_pixel_elsewhere(p, colour);
     buffer.pixels[y * SCREEN_WIDTH + x] = static_cast<std::uint8_t>(colour & 15);
-    mark_row(y);
+    mark_pixel(x, y);
     move_cursor_to(x, y);
 }
 
@@ -420,7 +464,7 @@ inline void draw_circle(Point centre, float radius, int colour) {
     const Stencil& s = stencils[slot - 1];
     store_fours(&buffer.pixels[y * SCREEN_WIDTH + x], s.each.data(),
                 static_cast<std::size_t>(s.each_fours), static_cast<std::uint8_t>(colour & 15));
-    mark_rows(y - r, 2 * r + 1);
+    mark_narrow(x - r, x + r, y - r, 2 * r + 1);
     move_cursor_to(x, y);
 }
 
@@ -439,7 +483,8 @@ inline void draw_arc(Point centre, float radius, int colour, float start, float 
         return draw_arc_elsewhere(centre, radius, colour, start, stop, aspect);
     store_fours(&buffer.pixels[y * SCREEN_WIDTH + x], a.offset.data(),
                 static_cast<std::size_t>(a.fours), static_cast<std::uint8_t>(colour & 15));
-    mark_rows(y + static_cast<std::uint64_t>(a.top), a.rows);
+    mark_narrow(x + static_cast<std::uint64_t>(a.left), x + static_cast<std::uint64_t>(a.right),
+                y + static_cast<std::uint64_t>(a.top), a.rows);
     move_cursor_to(x, y);
 }
 

@@ -49,7 +49,7 @@ void draw_cell(int r, int c, std::uint8_t b) {
         std::memcpy(&was, line, sizeof was);
         if (was == row) continue;
         std::memcpy(line, &row, sizeof row);
-        mark_drawn_rows(y0 + y, y0 + y);
+        mark_drawn_block(x0, y0 + y, x0 + CELL_WIDTH - 1, y0 + y);
     }
 }
 

@@ -1,8 +1,9 @@
 // The rows drawing marks for presenting: exactly the rows a shape's pixels lie in, at
-// every edge and far off, and a picture presented from those rows alone the same as one
-// that compared every row.
+// every edge and far off, in the bands of columns its pixels span; and a picture
+// presented from those rows or bands alone the same as one that compared every row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,11 +25,12 @@ struct Place {
     float x, y;
 };
 
-// The middle, each edge and corner a little inside and a little beyond, and far off.
-const Place PLACES[] = {{320, 240}, {0, 0},     {639, 479},  {2, 240},    {637, 240},
-                        {320, 1},   {320, 478}, {-6, 240},   {645, 240},  {320, -7},
-                        {320, 486}, {-9, -9},   {648, 488},  {-30, 470},  {660, 10},
-                        {320, -70}, {320, 550}, {-900, 240}, {5e6f, 5e6f}};
+// The middle, each edge and corner a little inside and a little beyond, far off, and
+// astride the edges between bands of columns.
+const Place PLACES[] = {{320, 240}, {0, 0},     {639, 479}, {2, 240},    {637, 240},  {128, 120},
+                        {384, 360}, {250, 60},  {515, 300}, {320, 1},    {320, 478},  {-6, 240},
+                        {645, 240}, {320, -7},  {320, 486}, {-9, -9},    {648, 488},  {-30, 470},
+                        {660, 10},  {320, -70}, {320, 550}, {-900, 240}, {5e6f, 5e6f}};
 
 struct Shape {
     const char* name;
@@ -112,26 +114,107 @@ std::string row_list(const RowSet& rows) {
     return text.empty() ? "none" : text;
 }
 
+// For each row, the bands from the leftmost changed pixel's to the rightmost's: where a
+// shape's marks must lie, at least every band holding a changed pixel.
+struct BandsOfChange {
+    DrawnParts changed, spanned;
+};
+
+BandsOfChange bands_that_differ(const ScreenBuffer& a, const ScreenBuffer& b) {
+    BandsOfChange bands;
+    int left = SCREEN_WIDTH, right = -1, top = SCREEN_HEIGHT, bottom = -1;
+    for (int y = 0; y < SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x)
+            if (a.at(x, y) != b.at(x, y)) {
+                bands.changed.bands[static_cast<std::size_t>(y)] |=
+                    static_cast<std::uint8_t>(1u << (x / DRAWN_BAND_WIDTH));
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    for (int y = top; y <= bottom; ++y)
+        for (int band = left / DRAWN_BAND_WIDTH; band <= right / DRAWN_BAND_WIDTH; ++band)
+            bands.spanned.bands[static_cast<std::size_t>(y)] |=
+                static_cast<std::uint8_t>(1u << band);
+    return bands;
+}
+
+// The rows where `inner` has a band `outer` lacks, as "row:bands" in hexadecimal.
+std::string bands_beyond(const DrawnParts& inner, const DrawnParts& outer) {
+    std::string text;
+    for (std::size_t y = 0; y < SCREEN_HEIGHT; ++y)
+        if ((inner.bands[y] & ~outer.bands[y]) != 0)
+            text += std::to_string(y) + ":" + std::to_string(inner.bands[y]) + " ";
+    return text.empty() ? "none" : text;
+}
+
 class DrawnRowsTest : public ::testing::Test {
   protected:
     void SetUp() override { open_screen(); }
     void TearDown() override { open_screen(); }
 };
 
-TEST_F(DrawnRowsTest, EachShapeMarksExactlyTheRowsItsPixelsLieIn) {
+// Each shape at each place, drawn on a fresh screen; check gets the screen as it was
+// before and where the shape was drawn. The second drawing takes the paths of a shape
+// remembered the first time.
+void draw_each_shape_everywhere(
+    const std::function<void(const ScreenBuffer& before, const std::string& where)>& check) {
     auto before = std::make_unique<ScreenBuffer>();
     for (const Shape& shape : shapes())
         for (const Place& place : PLACES)
-            // The second drawing takes the paths of a shape remembered the first time.
             for (int time = 1; time <= 2; ++time) {
                 fresh_screen();
                 *before = screen();
                 shape.draw(place);
-                const RowSet marked = take_drawn_rows(screen());
-                const RowSet drawn = rows_that_differ(*before, screen());
-                EXPECT_EQ(row_list(marked), row_list(drawn))
-                    << shape.name << " at " << place.x << "," << place.y << ", drawing " << time;
+                check(*before, std::string(shape.name) + " at " + std::to_string(place.x) + "," +
+                                   std::to_string(place.y) + ", drawing " + std::to_string(time));
             }
+}
+
+TEST_F(DrawnRowsTest, EachShapeMarksExactlyTheRowsItsPixelsLieIn) {
+    draw_each_shape_everywhere([](const ScreenBuffer& before, const std::string& where) {
+        const RowSet marked = take_drawn_rows(screen());
+        EXPECT_EQ(row_list(marked), row_list(rows_that_differ(before, screen()))) << where;
+    });
+}
+
+// Marks of more bands than a shape spans would only cost comparing; fewer would lose
+// pixels. Text marks the cells it changed, a row of bands from its first to its last.
+TEST_F(DrawnRowsTest, EachShapeMarksTheBandsOfItsPixelsAndNoneBeyondItsSpan) {
+    draw_each_shape_everywhere([](const ScreenBuffer& before, const std::string& where) {
+        const DrawnParts marked = take_drawn_parts(screen());
+        const BandsOfChange drawn = bands_that_differ(before, screen());
+        EXPECT_EQ(bands_beyond(drawn.changed, marked), "none") << "unmarked: " << where;
+        EXPECT_EQ(bands_beyond(marked, drawn.spanned), "none") << "beyond: " << where;
+    });
+}
+
+TEST_F(DrawnRowsTest, MarkingABlockMarksItsBandsClippedToTheScreen) {
+    struct Block {
+        int left, top, right, bottom;
+        std::uint8_t bands; // in each of its rows on the screen
+        int first_row, last_row;
+    };
+    const Block blocks[] = {
+        {0, 0, 0, 0, 0b00001, 0, 0},
+        {127, 5, 128, 9, 0b00011, 5, 9},
+        {130, 200, 250, 200, 0b00010, 200, 200},
+        {-40, -3, 3, 2, 0b00001, 0, 2},
+        {600, 470, 900, 700, 0b10000, 470, 479},
+        {-5, 100, 700, 101, 0b11111, 100, 101},
+        {300, -9, 400, -1, 0, 0, -1},
+        {650, 10, 700, 20, 0, 0, -1},
+    };
+    for (const Block& b : blocks) {
+        take_drawn_parts(screen());
+        mark_drawn_block(b.left, b.top, b.right, b.bottom);
+        DrawnParts expected;
+        for (int y = b.first_row; y <= b.last_row; ++y)
+            expected.bands[static_cast<std::size_t>(y)] = b.bands;
+        EXPECT_EQ(take_drawn_parts(screen()), expected)
+            << b.left << "," << b.top << " to " << b.right << "," << b.bottom;
+    }
 }
 
 TEST_F(DrawnRowsTest, TakingTheRowsForgetsThem) {
@@ -144,22 +227,27 @@ TEST_F(DrawnRowsTest, ClearingTheScreenMarksEveryRow) {
     take_drawn_rows(screen());
     clear_screen();
     EXPECT_EQ(take_drawn_rows(screen()), RowSet::every_row());
+    clear_screen();
+    EXPECT_EQ(take_drawn_parts(screen()), DrawnParts::everything());
 }
 
 TEST_F(DrawnRowsTest, AnyOtherBufferHasEveryRowToLookAt) {
     const auto other = std::make_unique<ScreenBuffer>();
     take_drawn_rows(screen());
     EXPECT_EQ(take_drawn_rows(*other), RowSet::every_row());
+    EXPECT_EQ(take_drawn_parts(*other), DrawnParts::everything());
     EXPECT_TRUE(take_drawn_rows(screen()).empty()) << "the screen's rows are not taken";
 }
 
-// A window brought up to date from the marked rows, and one that compared every row.
+// Windows brought up to date from the marked rows, from the marked bands, and by
+// comparing every row.
 struct TwoWindows {
     int scale;
     std::ptrdiff_t pitch = SCREEN_WIDTH * scale + 5;
     std::unique_ptr<ScreenBuffer> marked_shown = std::make_unique<ScreenBuffer>(screen());
+    std::unique_ptr<ScreenBuffer> banded_shown = std::make_unique<ScreenBuffer>(screen());
     std::unique_ptr<ScreenBuffer> full_shown = std::make_unique<ScreenBuffer>(screen());
-    std::vector<std::uint32_t> marked = drawn(), full = drawn();
+    std::vector<std::uint32_t> marked = drawn(), banded = drawn(), full = drawn();
 
     explicit TwoWindows(int s) : scale(s) {}
     std::vector<std::uint32_t> drawn() const {
@@ -167,13 +255,18 @@ struct TwoWindows {
         draw_picture(screen(), out.data(), scale, pitch);
         return out;
     }
-    // Both updated; whether they agree, in the pixels and in the part they call changed.
+    // All updated; whether they agree, in the pixels and in the part they call changed.
     bool present() {
-        const PictureRect a = update_picture(screen(), take_drawn_rows(screen()), *marked_shown,
-                                             marked.data(), scale, pitch);
-        const PictureRect b = update_picture(screen(), *full_shown, full.data(), scale, pitch);
-        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom &&
-               marked == full;
+        const DrawnParts parts = take_drawn_parts(screen());
+        const PictureRect a =
+            update_picture(screen(), parts.rows(), *marked_shown, marked.data(), scale, pitch);
+        const PictureRect b =
+            update_picture(screen(), parts, *banded_shown, banded.data(), scale, pitch);
+        const PictureRect f = update_picture(screen(), *full_shown, full.data(), scale, pitch);
+        return same(a, f) && same(b, f) && marked == full && banded == full;
+    }
+    static bool same(const PictureRect& a, const PictureRect& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
     }
 };
 
@@ -187,6 +280,7 @@ TEST_P(PresentDrawnRowsTest, EachShapePresentedFromItsRowsShowsWhatAFullCompareS
             shape.draw(place);
             ASSERT_TRUE(windows.present()) << shape.name << " at " << place.x << "," << place.y;
             ASSERT_EQ(windows.marked, windows.drawn()) << shape.name;
+            ASSERT_EQ(windows.banded, windows.drawn()) << shape.name;
         }
 }
 
@@ -207,6 +301,7 @@ TEST_P(PresentDrawnRowsTest, PassesOfManyShapesDrawnAndErasedShowTheSame) {
         ASSERT_TRUE(windows.present()) << "pass " << pass;
     }
     EXPECT_EQ(windows.marked, windows.drawn());
+    EXPECT_EQ(windows.banded, windows.drawn());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, PresentDrawnRowsTest, ::testing::Values(1, 2, 3));

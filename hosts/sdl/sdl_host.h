@@ -134,9 +134,9 @@ class SdlHost final : public Host {
     void show_last_picture();
     void show_picture_before_first_sleep();
     void show(const ScreenBuffer& screen);
-    void present_through_renderer(const ScreenBuffer& screen, const RowSet& drawn);
+    void present_through_renderer(const ScreenBuffer& screen, const DrawnParts& drawn);
     void render_picture();
-    void present_on_window_surface(const ScreenBuffer& screen, const RowSet& drawn);
+    void present_on_window_surface(const ScreenBuffer& screen, const DrawnParts& drawn);
     void redraw_window_surface(SDL_Surface* target);
     void blit_scaled(SDL_Surface* target, const PicturePlace& place);
     // The sharp fractional scale (sdl_renderer_present.cpp): false where the window

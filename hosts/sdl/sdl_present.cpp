@@ -44,12 +44,12 @@ void SdlHost::show_picture_before_first_sleep() {
     finish_opening();
 }
 
-// Only the rows drawing touched since the last picture can differ from it.
+// Only the parts drawing touched since the last picture can differ from it.
 void SdlHost::show(const ScreenBuffer& screen) {
     shown_anything_ = true;
     // Waiting for the X server's answer, Xlib may take events in with it.
     all_events_taken_ = false;
-    const RowSet drawn = take_drawn_rows(screen);
+    const DrawnParts drawn = take_drawn_parts(screen);
     if (renderer_)
         present_through_renderer(screen, drawn);
     else
@@ -65,7 +65,7 @@ void SdlHost::show_last_picture() {
     }
 }
 
-void SdlHost::present_through_renderer(const ScreenBuffer& screen, const RowSet& drawn) {
+void SdlHost::present_through_renderer(const ScreenBuffer& screen, const DrawnParts& drawn) {
     const PictureRect changed =
         update_picture(screen, drawn, shown_, argb_.data(), 1, SCREEN_WIDTH);
     if (changed.empty()) return;
@@ -86,7 +86,7 @@ void SdlHost::render_picture() {
 
 // The window's pixels keep what was written into them, so after a first whole
 // picture only the changed blocks are written and sent.
-void SdlHost::present_on_window_surface(const ScreenBuffer& screen, const RowSet& drawn) {
+void SdlHost::present_on_window_surface(const ScreenBuffer& screen, const DrawnParts& drawn) {
     SDL_Surface* target = SDL_GetWindowSurface(window_.get());
     if (target == nullptr) {
         framed_surface_ = nullptr; // what was drawn now is shown with the next surface, whole
