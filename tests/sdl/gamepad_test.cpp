@@ -33,6 +33,15 @@ KeyText arrow(std::uint8_t code) {
 class GamepadTest : public testing::Test {
   protected:
     void SetUp() override {
+        open_host();
+        ASSERT_TRUE(host_);
+        // The host takes up the pads once the first picture is shown, as the title is.
+        host_->present(screen());
+        plug_in_pad();
+        keys(); // the host sees the pad arrive
+    }
+
+    void open_host() {
         // Under a bare X server nothing gives the window the keyboard, and SDL holds
         // back pad events from a window without it.
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
@@ -40,13 +49,13 @@ class GamepadTest : public testing::Test {
         std::string error;
         host_ = SdlHost::open(error);
         ASSERT_TRUE(host_) << error;
-        // The host takes up the pads once the first picture is shown, as the title is.
-        host_->present(screen());
+    }
+
+    void plug_in_pad() {
         index_ = attach_pad();
         ASSERT_GE(index_, 0) << SDL_GetError();
         pad_ = SDL_JoystickOpen(index_);
         ASSERT_NE(pad_, nullptr) << SDL_GetError();
-        keys(); // the host sees the pad arrive
     }
 
     void TearDown() override {
@@ -161,16 +170,10 @@ TEST_F(GamepadTest, PadsComeAndGo) {
 class GamepadAtStartTest : public GamepadTest {
   protected:
     void SetUp() override {
-        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-        type_ahead_clear();
-        std::string error;
-        host_ = SdlHost::open(error);
-        ASSERT_TRUE(host_) << error;
+        open_host();
+        ASSERT_TRUE(host_);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-        index_ = attach_pad();
-        ASSERT_GE(index_, 0) << SDL_GetError();
-        pad_ = SDL_JoystickOpen(index_);
-        ASSERT_NE(pad_, nullptr) << SDL_GetError();
+        plug_in_pad();
         EXPECT_TRUE(keys().empty());
         host_->present(screen());
         keys();
