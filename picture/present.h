@@ -45,13 +45,13 @@ struct PictureRect {
 // changed, so a window sends only that part or nothing at all.
 PictureRect update_picture(const ScreenBuffer& screen, ScreenBuffer& shown, std::uint32_t* out,
                            int scale, std::ptrdiff_t pitch, PixelFormat format = PixelFormat::argb);
-// The same, looking only at these rows: every other row must equal `shown` already. A
-// host passes take_drawn_rows(screen), the rows drawing touched since its last present.
+// The same, looking only at these rows: every other row must equal `shown` already.
 PictureRect update_picture(const ScreenBuffer& screen, const RowSet& rows, ScreenBuffer& shown,
                            std::uint32_t* out, int scale, std::ptrdiff_t pitch,
                            PixelFormat format = PixelFormat::argb);
-// The same, looking only at the bands of rows drawing touched (take_drawn_parts): a
-// drop of rain makes a fifth of its rows to compare, not all of each.
+// The same, looking only at the bands of rows drawing touched: a host passes
+// take_drawn_parts(screen), what was drawn since its last present. A drop of rain
+// makes a fifth of its rows to compare, not all of each.
 PictureRect update_picture(const ScreenBuffer& screen, const DrawnParts& parts, ScreenBuffer& shown,
                            std::uint32_t* out, int scale, std::ptrdiff_t pitch,
                            PixelFormat format = PixelFormat::argb);

@@ -37,6 +37,11 @@ struct KeyText {
     bool operator==(const KeyText& o) const { return view() == o.view(); }
 };
 
+// What a host holds for a key (a gamepad's direction, the page's touch arrows) repeats
+// as a held key does under X: after 660 ms, then 25 times a second.
+constexpr std::int64_t HELD_KEY_REPEAT_DELAY_US = 660000;
+constexpr std::int64_t HELD_KEY_REPEAT_INTERVAL_US = 40000;
+
 // Keys waiting to be polled, oldest first. When full, new keys are dropped, as a
 // PC keyboard buffer drops them.
 constexpr int TYPE_AHEAD_SIZE = 16;

@@ -108,7 +108,7 @@ void SdlHost::set_direction(Gamepad& pad, int direction, bool pad_held, bool sti
     pad.stick[d] = stick_held;
     if (was_held || !(pad_held || stick_held)) return;
     type_ahead_push(KeyText::scan_code(DIRECTION_KEYS[d]));
-    pad.next_repeat_us[d] = now_us() + GAMEPAD_REPEAT_DELAY_US;
+    pad.next_repeat_us[d] = now_us() + HELD_KEY_REPEAT_DELAY_US;
 }
 
 // Repeats due since the last pump all arrive, as a held key's would have.
@@ -120,7 +120,7 @@ void SdlHost::repeat_held_directions() {
             if (!pad.pad[d] && !pad.stick[d]) continue;
             while (pad.next_repeat_us[d] <= now) {
                 type_ahead_push(KeyText::scan_code(DIRECTION_KEYS[d]));
-                pad.next_repeat_us[d] += GAMEPAD_REPEAT_INTERVAL_US;
+                pad.next_repeat_us[d] += HELD_KEY_REPEAT_INTERVAL_US;
             }
         }
     }
@@ -129,7 +129,7 @@ void SdlHost::repeat_held_directions() {
 void SdlHost::restart_repeats() {
     const std::int64_t now = now_us();
     for (auto& [id, pad] : gamepads_)
-        for (std::int64_t& next : pad.next_repeat_us) next = now + GAMEPAD_REPEAT_DELAY_US;
+        for (std::int64_t& next : pad.next_repeat_us) next = now + HELD_KEY_REPEAT_DELAY_US;
 }
 
 } // namespace trevlo

@@ -129,7 +129,6 @@ bool SdlHost::create(std::string& error, const SdlHostOptions& options) {
 // What the title need not wait for: the icon (the desktop takes it whenever it comes)
 // and the gamepads (a pad already plugged in arrives as if plugged in now).
 void SdlHost::finish_opening() {
-    fully_open_ = true;
     set_window_icon(window_.get());
     open_gamepad_support();
 }

@@ -54,10 +54,6 @@ struct SdlHostOptions {
     std::int64_t full_pump_us = FULL_PUMP_US;
 };
 
-// A held direction of a gamepad repeats as a held key does under X: after 660 ms,
-// then 25 times a second.
-constexpr std::int64_t GAMEPAD_REPEAT_DELAY_US = 660000;
-constexpr std::int64_t GAMEPAD_REPEAT_INTERVAL_US = 40000;
 // The pointer hides over the picture after this long without motion.
 constexpr std::int64_t POINTER_IDLE_US = 2000000;
 
@@ -205,8 +201,6 @@ class SdlHost final : public Host {
     int windowed_width_ = SCREEN_WIDTH, windowed_height_ = SCREEN_HEIGHT;
     // Set by the first picture shown, early or presented.
     bool shown_anything_ = false;
-    // Set once what waits for the first picture is done.
-    bool fully_open_ = false;
     // The colour indices of the picture the window shows: a present converts only
     // what differs from them, and a new surface is drawn from them.
     ScreenBuffer shown_{};

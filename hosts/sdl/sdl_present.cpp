@@ -28,9 +28,10 @@ std::uint32_t* picture_origin(const SDL_Surface& surface, const PicturePlace& pl
 // Only what changed since the last picture is converted and sent: most of a frame
 // stays as it was. A picture with no change sends nothing.
 void SdlHost::present(const ScreenBuffer& screen) {
+    const bool first = !shown_anything_;
     show(screen);
     log_pace("present");
-    if (!fully_open_) finish_opening();
+    if (first) finish_opening();
 }
 
 // The program's first sleep is the first pause of the title, which is drawn by then: it is

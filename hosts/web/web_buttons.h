@@ -16,9 +16,6 @@ enum class WebButton { up, down, left, right, space, enter, esc };
 constexpr int WEB_BUTTON_COUNT = 7;
 constexpr int WEB_DIRECTION_COUNT = 4; // the first four repeat
 
-constexpr std::int64_t BUTTON_REPEAT_DELAY_US = 660000;
-constexpr std::int64_t BUTTON_REPEAT_INTERVAL_US = 40000;
-
 inline KeyText web_button_key(int button) {
     switch (static_cast<WebButton>(button)) {
     case WebButton::up:
@@ -54,7 +51,7 @@ class HeldButtons {
         for (int b = 0; b < WEB_BUTTON_COUNT; ++b) {
             if ((pressed & bit(b)) == 0) continue;
             push(web_button_key(b));
-            if (b < WEB_DIRECTION_COUNT) next_repeat_us_[index(b)] = now + BUTTON_REPEAT_DELAY_US;
+            if (b < WEB_DIRECTION_COUNT) next_repeat_us_[index(b)] = now + HELD_KEY_REPEAT_DELAY_US;
         }
     }
 
@@ -64,14 +61,14 @@ class HeldButtons {
         for (int d = 0; d < WEB_DIRECTION_COUNT; ++d) {
             if ((mask & bit(d)) == 0) continue;
             for (std::int64_t& next = next_repeat_us_[index(d)]; next <= now;
-                 next += BUTTON_REPEAT_INTERVAL_US)
+                 next += HELD_KEY_REPEAT_INTERVAL_US)
                 push(web_button_key(d));
         }
     }
 
     // After a pause a direction held through it starts its repeat anew.
     void restart_repeats(std::int64_t now) {
-        for (std::int64_t& next : next_repeat_us_) next = now + BUTTON_REPEAT_DELAY_US;
+        for (std::int64_t& next : next_repeat_us_) next = now + HELD_KEY_REPEAT_DELAY_US;
     }
 
     std::uint32_t held() const { return held_[touch] | held_[gamepads]; }

@@ -103,10 +103,10 @@ WebHost::WebHost(const char* file_name) : file_name_(file_name) {
 }
 
 // Only the part that changed is converted and put on the canvas, looked for only in the
-// rows drawing touched since the last picture.
+// parts drawing touched since the last picture.
 void WebHost::present(const ScreenBuffer& screen) {
     const PictureRect changed =
-        update_picture(screen, take_drawn_rows(screen), shown_, rgba_.data(), 1, SCREEN_WIDTH,
+        update_picture(screen, take_drawn_parts(screen), shown_, rgba_.data(), 1, SCREEN_WIDTH,
                        PixelFormat::rgba_bytes);
     if (changed.empty()) return;
     web_show_picture(changed.left, changed.top, changed.width(), changed.height());

@@ -143,7 +143,7 @@ TEST_F(GamepadTest, AHeldDirectionRepeatsAsAHeldKey) {
     std::this_thread::sleep_until(start + milliseconds(900));
     const std::vector<KeyText> repeats = keys();
     const auto held_us = duration_cast<microseconds>(steady_clock::now() - start).count();
-    const auto due = (held_us - GAMEPAD_REPEAT_DELAY_US) / GAMEPAD_REPEAT_INTERVAL_US + 1;
+    const auto due = (held_us - HELD_KEY_REPEAT_DELAY_US) / HELD_KEY_REPEAT_INTERVAL_US + 1;
     EXPECT_GE(repeats.size(), 5u); // 660, 700, ..., 820 ms at least
     EXPECT_LE(static_cast<std::int64_t>(repeats.size()), due);
     for (const KeyText& k : repeats) EXPECT_EQ(k, arrow(scan::RIGHT));
