@@ -11,7 +11,8 @@ import os
 import re
 import sys
 
-# The rooms from the floor up; a file may include its own room's files and those below.
+# The rooms from the floor up; a file may include its own room's files and those below. The
+# lowest are the game library's, which the build lists in TREVLO_GAME_ROOMS (GAME_LIBRARY).
 ROOMS = ["numeric", "picture", "platform", "world", "weather", "frame", "game", "shell",
          "record", "hosts", "program"]
 # The hosts stand side by side: none includes another.
@@ -20,6 +21,7 @@ HOSTS = ["hosts/headless", "hosts/sdl", "hosts/web"]
 DEVELOPING = ["tools", "tests", "bench", "fuzz"]
 # The one include that runs up: GAME hands the final score to ADDSCORE.
 UPWARD_ALLOWED = {("game/game_loop.cpp", "shell/score_entry.h")}
+GAME_LIBRARY = os.path.join("cmake", "trevlo_game_library.cmake")
 SOURCE_ENDINGS = (".cpp", ".h", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -31,6 +33,17 @@ def sources(root):
             for name in sorted(files):
                 if name.endswith(SOURCE_ENDINGS):
                     yield os.path.relpath(os.path.join(folder, name), root)
+
+
+def game_library_faults(root):
+    """The build's game library is made of the lowest rooms here, in the same order."""
+    with open(os.path.join(root, GAME_LIBRARY), encoding="utf-8") as f:
+        listed = re.search(r"^set\(TREVLO_GAME_ROOMS\s([^)]*)\)", f.read(), re.M)
+    library = listed.group(1).split() if listed else []
+    if library and library == ROOMS[:len(library)]:
+        return []
+    return [f"{GAME_LIBRARY} builds the game of {library}; the rooms here start "
+            f"{ROOMS[:max(len(library), 1)]}"]
 
 
 def room_of(path):
@@ -101,6 +114,7 @@ def main():
                 faults.append(f"{path} includes {target}: {here} stands below {there}")
             if path in graph.get(target, []) and path < target:
                 faults.append(f"{path} and {target} include each other")
+    faults += game_library_faults(root)
     counts = shipped_lines(root)
     total = sum(counts.values())
     for room, lines in sorted(counts.items(), key=lambda item: -item[1]):
