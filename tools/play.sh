@@ -5,11 +5,14 @@
 # never stands in its way. The settings file trevlo3.txt lives in the folder you start it
 # from. CMAKE_OPTIONs go to the configure (tests/e2e/play_e2e.sh hides the test libraries
 # with them); CMAKE_BUILD_PARALLEL_LEVEL, if set, bounds the build's jobs.
-# Usage: sh tools/play.sh [BUILD_DIR [CMAKE_OPTION...]]
+# Usage: sh tools/play.sh [BUILD_DIR] [CMAKE_OPTION...]
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$here/build-play}
-[ $# -gt 0 ] && shift
+build=$here/build-play
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
+    build=$1
+    shift
+fi
 sh "$here/tools/install-deps.sh" play
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF "$@" >/dev/null
 cmake --build "$build" --target trevlo3 -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
