@@ -3,7 +3,7 @@
 // shared memory some number of times a second, and to sleep in between, as the game's
 // window does (the picture put, the X server's answer awaited, one wait on the X
 // connection to the next deadline), with no game, no SDL and one pixel changed a
-// picture. tools/measure.sh runs it beside the game at the menu's and the game's rate,
+// picture. tools/measure.py runs it beside the game at the menu's and the game's rate,
 // so the game's own share stands apart from what the machine's state makes of waking up.
 //
 //   trevlo3-present-floor PICTURES_A_SECOND SECONDS     (on $DISPLAY)

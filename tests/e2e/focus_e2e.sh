@@ -33,47 +33,7 @@ focus_the_game() {
 # send_f12_to_the_game: a press and release of F12 sent to the game's window itself
 # (XSendEvent), while another window has the keyboard.
 send_f12_to_the_game() {
-    python3 - "$WINDOW" <<'PYTHON'
-import ctypes, sys
-
-x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-x11.XDefaultRootWindow.restype = ctypes.c_ulong
-x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-
-
-class XKeyEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("root", ctypes.c_ulong),
-                ("subwindow", ctypes.c_ulong), ("time", ctypes.c_ulong), ("x", ctypes.c_int),
-                ("y", ctypes.c_int), ("x_root", ctypes.c_int), ("y_root", ctypes.c_int),
-                ("state", ctypes.c_uint), ("keycode", ctypes.c_uint), ("same_screen", ctypes.c_int)]
-
-
-class XEvent(ctypes.Union):
-    _fields_ = [("xkey", XKeyEvent), ("pad", ctypes.c_long * 24)]
-
-
-x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                           ctypes.POINTER(XEvent)]
-x11.XFlush.argtypes = [ctypes.c_void_p]
-display = x11.XOpenDisplay(None)
-if not display:
-    sys.exit("cannot open the display")
-window = int(sys.argv[1])
-for kind, mask in ((2, 1), (3, 2)):  # KeyPress, KeyRelease and their masks
-    event = XEvent()
-    event.xkey.type = kind
-    event.xkey.window = window
-    event.xkey.root = x11.XDefaultRootWindow(display)
-    event.xkey.keycode = x11.XKeysymToKeycode(display, 0xFFC9)  # XK_F12
-    event.xkey.same_screen = 1
-    if not x11.XSendEvent(display, window, 1, mask, ctypes.byref(event)):
-        sys.exit("XSendEvent failed")
-x11.XFlush(display)
-PYTHON
+    python3 "$(dirname "$0")/send_key_to_window.py" "$WINDOW" F12
 }
 
 polls_traced() { wc -l <"$GAME_DIR/state.jsonl"; }

@@ -53,53 +53,7 @@ PYTHON
 # window_updates SECONDS: updates a second of the game's window as the X server
 # reports them, over SECONDS. One present sends one rectangle.
 window_updates() {
-    python3 - "$WINDOW" "$1" <<'PYTHON'
-import ctypes, select, sys, time
-
-window, seconds = int(sys.argv[1]), float(sys.argv[2])
-x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-damage = ctypes.cdll.LoadLibrary("libXdamage.so.1")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
-x11.XPending.argtypes = [ctypes.c_void_p]
-x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
-damage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
-                                         ctypes.POINTER(ctypes.c_int)]
-damage.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
-damage.XDamageCreate.restype = ctypes.c_ulong
-
-
-class DamageNotify(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("drawable", ctypes.c_ulong),
-                ("damage", ctypes.c_ulong), ("level", ctypes.c_int), ("more", ctypes.c_int),
-                ("timestamp", ctypes.c_ulong)]
-
-
-class Event(ctypes.Union):
-    _fields_ = [("notify", DamageNotify), ("pad", ctypes.c_long * 24)]
-
-
-display = x11.XOpenDisplay(None)
-event_base, error_base = ctypes.c_int(), ctypes.c_int()
-if not display or not damage.XDamageQueryExtension(display, ctypes.byref(event_base),
-                                                    ctypes.byref(error_base)):
-    sys.exit("no X display with the DAMAGE extension")
-RAW_RECTANGLES = 0  # one event per rectangle drawn into the window
-damage.XDamageCreate(display, window, RAW_RECTANGLES)
-times, event = [], Event()
-end = time.monotonic() + seconds
-while time.monotonic() < end:
-    while x11.XPending(display):
-        x11.XNextEvent(display, ctypes.byref(event))
-        if event.notify.type == event_base.value and not event.notify.more:
-            times.append(event.notify.timestamp)  # the server's milliseconds
-    select.select([x11.XConnectionNumber(display)], [], [], 0.05)
-if len(times) < 2:
-    sys.exit("the window was not updated")
-print("%.1f" % ((len(times) - 1) / ((times[-1] - times[0]) / 1000.0)))
-PYTHON
+    python3 "$(dirname "$0")/window_updates.py" "$WINDOW" "$1"
 }
 
 # expect_between WHAT VALUE LOW HIGH

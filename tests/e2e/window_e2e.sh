@@ -131,29 +131,7 @@ a_resized_window_comes_back_at_that_size() {
 
 # pointer_shown: true when the mouse pointer's picture (XFixes) has a visible pixel.
 pointer_shown() {
-    python3 - <<'PYTHON'
-import ctypes, sys
-
-x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-xfixes = ctypes.cdll.LoadLibrary("libXfixes.so.3")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-
-
-class CursorImage(ctypes.Structure):
-    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
-                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
-                ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong)),
-                ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
-
-
-xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(CursorImage)
-xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
-display = x11.XOpenDisplay(None)
-image = xfixes.XFixesGetCursorImage(display).contents
-pixels = [image.pixels[i] for i in range(image.width * image.height)]
-sys.exit(0 if any(p >> 24 for p in pixels) else 1)
-PYTHON
+    python3 "$(dirname "$0")/pointer_shown.py"
 }
 
 the_pointer_hides_when_still() {

@@ -224,7 +224,7 @@ async function expectEnded(page) {
 }
 
 // The main thread's time is the time its tasks took, which grows when other programs
-// take the machine's cores: like the window's CPU figures (tools/measure.sh) it is
+// take the machine's cores: like the window's CPU figures (tools/measure.py) it is
 // printed against its target, and fails no test.
 function costTarget(cost, percent) {
   return `below ${percent} %: ${cost < percent ? 'met' : 'MISSED'}`;
