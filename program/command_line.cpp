@@ -58,8 +58,8 @@ const std::array OPTION_TABLE = {
     OptionRow{"--here", "", "",
               "keep trevlo3.txt and write screenshots in the current\n"
               "folder this time",
-              "write screenshots in the current folder this time, not\n"
-              "in Pictures\\trevlo3",
+              "write screenshots beside trevlo3.txt this time, not in\n"
+              "Pictures\\trevlo3",
               [](CommandLine& c, std::string_view, std::string&) { return c.here = true; }},
     OptionRow{"--fullscreen", "", "", "start fullscreen this time (Alt+Enter switches)", "",
               [](CommandLine& c, std::string_view, std::string& e) {
@@ -154,8 +154,8 @@ std::string_view keys_text(System system) {
     if (system == System::windows)
         return "\nKeys beyond the game's own: F12 saves and ends at once, Alt+Enter switches\n"
                "fullscreen, PrintScreen or Scroll Lock write the picture as trevlo3-0001.png\n"
-               "(-0002, ...; never over a file) into Pictures\\trevlo3, or with --here into\n"
-               "the current folder.\n"
+               "(-0002, ...; never over a file) into Pictures\\trevlo3, or with --here beside\n"
+               "trevlo3.txt.\n"
                "A gamepad plays too: d-pad and left stick are the arrows, A is Space, B and\n"
                "Back are Esc, Start is Enter. The game pauses while another window has the\n"
                "keyboard. The close button and Alt+F4 save and end as F12 does, and so do\n"
