@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace trevlo {
 
@@ -19,5 +20,21 @@ std::string player_folder(PlayerFolder kind, std::string& error);
 // The same, made (with what is missing above it) when it is missing: "" and the reason
 // in `error` when it cannot be made or is not a folder.
 std::string make_player_folder(PlayerFolder kind, std::string& error);
+
+// The separator of the paths this system names its files with: '/', or '\\' on Windows.
+char path_separator();
+
+// `name` in `folder`, joined with `separator` unless the folder ends with one already (a
+// drive's root, "C:\\"), so a printed path has one kind of separator.
+inline std::string path_in_folder(std::string_view folder, std::string_view name, char separator) {
+    std::string path(folder);
+    if (!path.empty() && path.back() != separator) path += separator;
+    return path.append(name);
+}
+
+// `name` in `folder`, joined with this system's separator.
+inline std::string path_in_folder(std::string_view folder, std::string_view name) {
+    return path_in_folder(folder, name, path_separator());
+}
 
 } // namespace trevlo

@@ -124,4 +124,8 @@ std::string make_player_folder(PlayerFolder kind, std::string& error) {
     return folder;
 }
 
+char path_separator() {
+    return '/';
+}
+
 } // namespace trevlo

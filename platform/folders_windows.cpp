@@ -55,4 +55,8 @@ std::string make_player_folder(PlayerFolder kind, std::string& error) {
     return path;
 }
 
+char path_separator() {
+    return '\\';
+}
+
 } // namespace trevlo

@@ -19,6 +19,8 @@ struct OptionRow {
     std::string_view short_name; // "-h", or empty
     std::string_view value_name; // empty for an option without a value
     std::string_view help;
+    // The help on Windows where its places differ, or empty for the same words.
+    std::string_view windows_help;
     // Sets the option; false (with the reason in `error`) when it was already given.
     bool (*apply)(CommandLine&, std::string_view value, std::string& error);
 };
@@ -47,23 +49,28 @@ bool set_fullscreen(CommandLine& c, bool fullscreen, std::string& error) {
 }
 
 const std::array OPTION_TABLE = {
-    OptionRow{"--help", "-h", "", "show this help and exit",
+    OptionRow{"--help", "-h", "", "show this help and exit", "",
               [](CommandLine& c, std::string_view, std::string&) { return c.show_help = true; }},
-    OptionRow{"--version", "", "", "show the version and exit",
+    OptionRow{"--version", "", "", "show the version and exit", "",
               [](CommandLine& c, std::string_view, std::string&) { return c.show_version = true; }},
-    OptionRow{"--where", "", "", "print the path of the trevlo3.txt it would use and exit",
+    OptionRow{"--where", "", "", "print the path of the trevlo3.txt it would use and exit", "",
               [](CommandLine& c, std::string_view, std::string&) { return c.show_where = true; }},
     OptionRow{"--here", "", "",
               "keep trevlo3.txt and write screenshots in the current\n"
               "folder this time",
+              "write screenshots beside trevlo3.txt this time, not in\n"
+              "Pictures\\trevlo3",
               [](CommandLine& c, std::string_view, std::string&) { return c.here = true; }},
-    OptionRow{"--fullscreen", "", "", "start fullscreen this time (Alt+Enter switches)",
+    OptionRow{"--fullscreen", "", "", "start fullscreen this time (Alt+Enter switches)", "",
               [](CommandLine& c, std::string_view, std::string& e) {
                   return set_fullscreen(c, true, e);
               }},
     OptionRow{"--window", "", "",
               "start in a window this time (the size and fullscreen\n"
-              "are remembered in $XDG_CONFIG_HOME/trevlo3/window.conf)",
+              "are remembered in $XDG_CONFIG_HOME/trevlo3/window.conf,\n"
+              "else ~/.config/trevlo3/window.conf)",
+              "start in a window this time (the size and fullscreen\n"
+              "are remembered in %APPDATA%\\trevlo3\\window.conf)",
               [](CommandLine& c, std::string_view, std::string& e) {
                   return set_fullscreen(c, false, e);
               }},
@@ -71,6 +78,7 @@ const std::array OPTION_TABLE = {
               "sharp (the default): whole factors where they fill the\n"
               "window, else enlarged sharply to fill it; whole: whole\n"
               "factors only, black bars around",
+              "",
               [](CommandLine& c, std::string_view v, std::string& e) {
                   if (v != "sharp" && v != "whole") {
                       e = "option '--scale' takes sharp or whole, not '" + std::string(v) + "'";
@@ -79,12 +87,12 @@ const std::array OPTION_TABLE = {
                   c.whole_scale_only = v == "whole";
                   return true;
               }},
-    OptionRow{"--no-focus-pause", "", "", "go on playing while another window has the keyboard",
+    OptionRow{"--no-focus-pause", "", "", "go on playing while another window has the keyboard", "",
               [](CommandLine& c, std::string_view, std::string&) {
                   c.focus_pause = false;
                   return true;
               }},
-    OptionRow{"--record", "", "FILE", "write the run into FILE (a text file) to play it back",
+    OptionRow{"--record", "", "FILE", "write the run into FILE (a text file) to play it back", "",
               [](CommandLine& c, std::string_view v, std::string& e) {
                   return set_once(c.record_file, v, "--record", e);
               }},
@@ -92,12 +100,14 @@ const std::array OPTION_TABLE = {
               "play back the run recorded in FILE; keys are ignored,\n"
               "but F12, Esc twice or closing the window stop it;\n"
               "trevlo3.txt is not touched",
+              "",
               [](CommandLine& c, std::string_view v, std::string& e) {
                   return set_once(c.play_file, v, "--play", e);
               }},
     OptionRow{"--state", "", "FILE",
               "write the game's state at every key poll into FILE, one\n"
               "JSON object a line",
+              "",
               [](CommandLine& c, std::string_view v, std::string& e) {
                   return set_once(c.state_file, v, "--state", e);
               }},
@@ -124,15 +134,48 @@ std::string option_column(const OptionRow& row) {
 
 constexpr std::size_t HELP_COLUMN = 26;
 
-// Where trevlo3.txt and the screenshots go, said before the options.
-std::string_view files_text(Layout layout) {
+// Where trevlo3.txt goes, said before the options.
+std::string_view files_text(Layout layout, System system) {
+    if (system == System::windows)
+        return "The high scores and settings are kept in trevlo3.txt in the folder the game\n"
+               "starts in: %APPDATA%\\trevlo3 from the Start menu's shortcut, next to\n"
+               "trevlo3.exe when the zip's trevlo3.exe is double-clicked, the current folder\n"
+               "from a console. Started without a console in a folder it may not write to\n"
+               "(or in the installed game's own folder), it keeps them in %APPDATA%\\trevlo3.\n";
     if (layout == Layout::installed)
         return "The high scores and settings are kept in ~/.local/share/trevlo3/trevlo3.txt\n"
                "($XDG_DATA_HOME/trevlo3 when XDG_DATA_HOME is set), wherever the game is\n"
                "started; --here keeps them in the current folder instead.\n";
     return "The high scores and settings are kept in trevlo3.txt in the current folder.\n";
 }
+// What the help says after the options: the keys the window adds to the game's own, and
+// the ways a run is ended from outside, which save as F12 does.
+std::string_view keys_text(System system) {
+    if (system == System::windows)
+        return "\nKeys beyond the game's own: F12 saves and ends at once, Alt+Enter switches\n"
+               "fullscreen, PrintScreen or Scroll Lock write the picture as trevlo3-0001.png\n"
+               "(-0002, ...; never over a file) into Pictures\\trevlo3, or with --here beside\n"
+               "trevlo3.txt.\n"
+               "A gamepad plays too: d-pad and left stick are the arrows, A is Space, B and\n"
+               "Back are Esc, Start is Enter. The game pauses while another window has the\n"
+               "keyboard. The close button and Alt+F4 save and end as F12 does, and so do\n"
+               "Ctrl+C, Ctrl+Break and closing the console when it was started from one,\n"
+               "and logging off or shutting down Windows.\n";
+    return "\nKeys beyond the game's own: F12 saves and ends at once, Alt+Enter switches\n"
+           "fullscreen, PrintScreen or Scroll Lock (for desktops that take PrintScreen\n"
+           "themselves) write the picture as trevlo3-0001.png (-0002, ...; never over a\n"
+           "file) into the pictures folder's trevlo3 folder (XDG_PICTURES_DIR of\n"
+           "user-dirs.dirs, else ~/Pictures), or with --here into the current folder.\n"
+           "A gamepad plays too: d-pad and left stick are the arrows, A is Space, B and\n"
+           "Back are Esc, Start is Enter. The game pauses while another window has the\n"
+           "keyboard. The close button, SIGINT, SIGTERM and SIGHUP save and end as F12\n"
+           "does.\n";
+}
 } // namespace
+
+std::string refusal_line(const std::string& error) {
+    return "trevlo3: " + error + "; trevlo3 --help lists the options\n";
+}
 
 std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
                                               std::string& error) {
@@ -144,7 +187,8 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
         const std::string_view name = argument.substr(0, equals);
         const OptionRow* row = argument.starts_with("-") ? find_option(name) : nullptr;
         if (row == nullptr) {
-            error = "unknown argument '" + std::string(argument) + "'";
+            error = argument.starts_with("-") ? "unknown option '" + std::string(name) + "'"
+                                              : "unknown argument '" + std::string(argument) + "'";
             return std::nullopt;
         }
         std::string_view value;
@@ -181,10 +225,10 @@ std::string refused_output(const CommandLine& line, const std::filesystem::path&
     return "";
 }
 
-std::string usage_text(Layout layout) {
+std::string usage_text(Layout layout, System system) {
     std::string text = "Usage: trevlo3 [OPTION]...\n"
                        "Trevlo 3: Vembrolaxis, a bouncing-ball arcade game over a night city.\n";
-    text += files_text(layout);
+    text += files_text(layout, system);
     text += "\nOptions:\n";
     for (const OptionRow& row : OPTION_TABLE) {
         std::string left = option_column(row);
@@ -193,19 +237,13 @@ std::string usage_text(Layout layout) {
         else
             left += "  ";
         // A help of several lines goes on below, under its first line.
-        std::string help(row.help);
+        std::string help(system == System::windows && !row.windows_help.empty() ? row.windows_help
+                                                                                : row.help);
         for (std::size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at))
             help.insert(at + 1, HELP_COLUMN, ' '), at += HELP_COLUMN + 1;
         text += left + help + "\n";
     }
-    text += "\nKeys beyond the game's own: F12 saves and ends at once, Alt+Enter switches\n"
-            "fullscreen, PrintScreen or Scroll Lock (for desktops that take PrintScreen\n"
-            "themselves) write the picture as trevlo3-0001.png (-0002, ...; never over a\n"
-            "file) into the pictures folder's trevlo3 folder (XDG_PICTURES_DIR of\n"
-            "user-dirs.dirs, else ~/Pictures), or with --here into the current folder.\n"
-            "A gamepad plays too: d-pad and left stick are the arrows, A is Space, B and\n"
-            "Back are Esc, Start is Enter. The game pauses while another window has the\n"
-            "keyboard. SIGINT, SIGTERM and SIGHUP save and end as F12 does.\n";
+    text += keys_text(system);
     return text;
 }
 

@@ -12,6 +12,10 @@ namespace trevlo {
 // started in, the installed one in the player's data folder, wherever it is started.
 enum class Layout { build_tree, installed };
 
+// The system the help speaks of: its places (folders, window.conf, pictures) and the ways a
+// run is ended from outside differ.
+enum class System { posix, windows };
+
 struct CommandLine {
     bool show_help = false;
     bool show_version = false;
@@ -39,8 +43,13 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
 // `kept` (the table) by some name, or there and no regular file. "" when all may be.
 std::string refused_output(const CommandLine& line, const std::filesystem::path& kept);
 
-// "Usage: trevlo3 [OPTION]...", where the files go in that layout and one line per option.
-std::string usage_text(Layout layout);
+// The one line that refuses a command line: the reason (the option it names) and where the
+// options are listed.
+std::string refusal_line(const std::string& error);
+
+// "Usage: trevlo3 [OPTION]...", where the files go in that layout on that system, one line
+// per option and the keys beyond the game's own.
+std::string usage_text(Layout layout, System system);
 
 // "trevlo3 VERSION".
 std::string version_text();

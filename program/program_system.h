@@ -5,7 +5,12 @@
 
 #include <string>
 
+#include "program/command_line.h"
+
 namespace trevlo {
+
+// The system this program was built for, whose places and ends its help names.
+System this_system();
 
 // Before anything is printed: a windowed program on Windows has no console of its own and
 // joins the one it was started from, if any (--help, --version, the line of a save that

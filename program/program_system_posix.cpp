@@ -9,6 +9,10 @@
 
 namespace trevlo {
 
+System this_system() {
+    return System::posix;
+}
+
 bool join_parent_console() {
     return true;
 }

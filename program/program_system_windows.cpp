@@ -70,6 +70,10 @@ bool in_the_installed_program_folder() {
 
 } // namespace
 
+System this_system() {
+    return System::windows;
+}
+
 bool join_parent_console() {
     if (has_output(STD_OUTPUT_HANDLE) || has_output(STD_ERROR_HANDLE)) return true;
     if (!::AttachConsole(ATTACH_PARENT_PROCESS)) return false;

@@ -45,7 +45,7 @@ std::string settings_file_path(const trevlo::CommandLine& line, std::string& err
         folder = std::filesystem::current_path(failed).string();
         if (failed) error = "cannot name the current folder: " + failed.message();
     }
-    return folder.empty() ? "" : folder + "/trevlo3.txt";
+    return folder.empty() ? "" : trevlo::path_in_folder(folder, trevlo::SETTINGS_FILE_NAME);
 }
 
 // The game reads and writes trevlo3.txt in the folder it runs in: the data folder, made
@@ -112,8 +112,10 @@ std::string absolute_or_none(const std::string& name) {
     return name.empty() ? "" : std::filesystem::absolute(name, ignored).string();
 }
 
+// A command line that is not the program's: one line naming what is wrong, never the whole
+// usage, which would push the reason off the screen.
 int refuse(const std::string& why) {
-    std::fprintf(stderr, "trevlo3: %s\n%s", why.c_str(), trevlo::usage_text(LAYOUT).c_str());
+    std::fputs(trevlo::refusal_line(why).c_str(), stderr);
     return 2;
 }
 
@@ -125,7 +127,7 @@ int main(int argc, char** argv) {
     const std::optional<trevlo::CommandLine> line = trevlo::parse_command_line(argc, argv, error);
     if (!line) return refuse(error);
     if (line->show_help) {
-        std::fputs(trevlo::usage_text(LAYOUT).c_str(), stdout);
+        std::fputs(trevlo::usage_text(LAYOUT, trevlo::this_system()).c_str(), stdout);
         return 0;
     }
     if (line->show_version) {

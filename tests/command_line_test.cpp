@@ -51,10 +51,12 @@ TEST_P(CommandLineRefusalTest, IsRefusedWithTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineRefusalTest,
-    testing::Values(Refused{{"--bogus"}, "unknown argument '--bogus'"},
-                    Refused{{"-x"}, "unknown argument '-x'"},
-                    Refused{{"-help"}, "unknown argument '-help'"},
-                    Refused{{"--h"}, "unknown argument '--h'"}, Refused{{"-h=1"}, "takes no value"},
+    testing::Values(Refused{{"--bogus"}, "unknown option '--bogus'"},
+                    Refused{{"--bogus=1"}, "unknown option '--bogus'"},
+                    Refused{{"--help", "--bogus"}, "unknown option '--bogus'"},
+                    Refused{{"-x"}, "unknown option '-x'"},
+                    Refused{{"-help"}, "unknown option '-help'"},
+                    Refused{{"--h"}, "unknown option '--h'"}, Refused{{"-h=1"}, "takes no value"},
                     Refused{{"trevlo3.txt"}, "unknown argument 'trevlo3.txt'"},
                     Refused{{"--help", "extra"}, "unknown argument 'extra'"},
                     Refused{{"--help=yes"}, "takes no value"}, Refused{{"--record"}, "needs FILE"},
@@ -82,27 +84,75 @@ TEST(CommandLineTest, PortOptionsAreRead) {
     EXPECT_EQ(plain->fullscreen, std::optional<bool>(false));
 }
 
-class UsageTest : public testing::TestWithParam<Layout> {};
+// A refusal is one line, however long the usage: the reason stays on the screen.
+TEST(CommandLineTest, ARefusalIsOneLineThatNamesTheOptionAndPointsAtTheHelp) {
+    std::string error;
+    ASSERT_FALSE(parse({"--bogus"}, error));
+    const std::string line = refusal_line(error);
+    EXPECT_EQ(line, "trevlo3: unknown option '--bogus'; trevlo3 --help lists the options\n");
+    EXPECT_EQ(line.find('\n'), line.size() - 1);
+}
+
+struct Usage {
+    Layout layout;
+    System system;
+};
+
+class UsageTest : public testing::TestWithParam<Usage> {};
 
 TEST_P(UsageTest, ListsEveryOptionAndNamesOnlyWhatIsInstalled) {
-    const std::string usage = usage_text(GetParam());
+    const std::string usage = usage_text(GetParam().layout, GetParam().system);
     EXPECT_EQ(usage.rfind("Usage: trevlo3", 0), 0u);
     for (const char* option :
          {"-h, --help", "--version", "--where", "--here", "--fullscreen", "--window",
           "--no-focus-pause", "--record FILE", "--play FILE", "--state FILE", "PrintScreen",
-          "Scroll Lock", "XDG_PICTURES_DIR", "SIGHUP"})
+          "Scroll Lock", "F12", "Alt+Enter", "gamepad"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     // The package ships the game alone: the help names no tool of the source tree.
     EXPECT_EQ(usage.find("trevlo3-replay"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, UsageTest,
-                         testing::Values(Layout::build_tree, Layout::installed));
+INSTANTIATE_TEST_SUITE_P(LayoutsAndSystems, UsageTest,
+                         testing::Values(Usage{Layout::build_tree, System::posix},
+                                         Usage{Layout::installed, System::posix},
+                                         Usage{Layout::build_tree, System::windows}));
+
+// The help names the places and the ends of the system it runs on, and none of the other's.
+struct SystemWords {
+    System system;
+    std::vector<const char*> named;
+    std::vector<const char*> not_named;
+};
+
+class UsageSystemTest : public testing::TestWithParam<SystemWords> {};
+
+TEST_P(UsageSystemTest, NamesThePlacesAndEndsOfItsSystem) {
+    const std::string usage = usage_text(Layout::build_tree, GetParam().system);
+    for (const char* words : GetParam().named)
+        EXPECT_NE(usage.find(words), std::string::npos) << words << " missing in:\n" << usage;
+    for (const char* words : GetParam().not_named)
+        EXPECT_EQ(usage.find(words), std::string::npos) << words << " named in:\n" << usage;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Systems, UsageSystemTest,
+    testing::Values(
+        SystemWords{System::posix,
+                    {"XDG_PICTURES_DIR", "~/Pictures", "$XDG_CONFIG_HOME/trevlo3/window.conf",
+                     "SIGINT", "SIGTERM", "SIGHUP"},
+                    {"%APPDATA%", "Pictures\\trevlo3", "Ctrl+Break", "\\"}},
+        SystemWords{System::windows,
+                    {"%APPDATA%\\trevlo3 from the Start menu's shortcut", "next to\ntrevlo3.exe",
+                     "the current folder\nfrom a console", "%APPDATA%\\trevlo3\\window.conf",
+                     "Pictures\\trevlo3", "Alt+F4", "Ctrl+C, Ctrl+Break", "closing the console",
+                     "logging off or shutting down Windows"},
+                    {"XDG_", "~/", "SIGINT", "SIGTERM", "SIGHUP", "/trevlo3"}}));
 
 TEST(UsageTest, SaysWhereTrevlo3TxtIsInEachLayout) {
-    EXPECT_NE(usage_text(Layout::build_tree).find("trevlo3.txt in the current folder"),
-              std::string::npos);
-    const std::string installed = usage_text(Layout::installed);
+    EXPECT_NE(
+        usage_text(Layout::build_tree, System::posix).find("trevlo3.txt in the current folder"),
+        std::string::npos);
+    const std::string installed = usage_text(Layout::installed, System::posix);
     EXPECT_NE(installed.find("~/.local/share/trevlo3/trevlo3.txt"), std::string::npos);
     EXPECT_NE(installed.find("$XDG_DATA_HOME/trevlo3"), std::string::npos);
 }

@@ -65,6 +65,17 @@ template <class Number> bool parse_number(std::string_view s, Number& out) {
     return ec == std::errc() && end == s.data() + s.size();
 }
 
+// Every option but --help takes a value.
+bool is_option(std::string_view arg) {
+    for (std::string_view option : {"--keys", "--passes", "--max-polls", "--seed", "--random",
+                                    "--dir", "--clock", "--play", "--state"})
+        if (arg == option) return true;
+#ifndef TREVLO_REPLAY_NO_PNG
+    if (arg == "--png") return true;
+#endif
+    return false;
+}
+
 bool parse_clock(const char* s, double& out) {
     char* end = nullptr;
     out = std::strtod(s, &end);
@@ -84,6 +95,8 @@ int main(int argc, char** argv) {
             std::fputs(USAGE, stdout);
             return 0;
         }
+        // An unknown option is named as one wherever it stands, the last argument too.
+        if (!is_option(arg)) return usage_error("unknown option " + std::string(arg));
         if (i + 1 >= argc) return usage_error(std::string(arg) + " needs a value");
         const char* value = argv[++i];
         std::string error;
@@ -132,10 +145,8 @@ int main(int argc, char** argv) {
             Recording recording;
             if (!trevlo::replay::read_recording(value, recording, error)) return refuse(error);
             options.playback = std::move(recording);
-        } else if (arg == "--state") {
-            options.state_file = value;
         } else {
-            return usage_error("unknown option " + std::string(arg));
+            options.state_file = value; // --state, the last of the options
         }
     }
     if (options.seed && options.randoms)

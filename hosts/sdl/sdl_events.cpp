@@ -212,8 +212,8 @@ void SdlHost::save_screenshot_of_picture() {
         (folder >= 0 || folder == CURRENT_FOLDER) && save_screenshot(folder, shown_, name, error);
     if (screenshots_in_pictures_) close_folder(folder);
     if (saved)
-        std::fprintf(stderr, "trevlo3: screenshot saved as %s%s%s\n", path.c_str(),
-                     path.empty() ? "" : "/", name.c_str());
+        std::fprintf(stderr, "trevlo3: screenshot saved as %s\n",
+                     path_in_folder(path, name).c_str());
     else
         std::fprintf(stderr, "trevlo3: no screenshot: %s\n", error.c_str());
 }

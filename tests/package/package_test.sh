@@ -52,6 +52,22 @@ the_desktop_files_validate() {
     note "desktop entry and metainfo validate"
 }
 
+# The metainfo's screenshots are pictures of the game the package installs: each image it
+# names is a 640x480 PNG in /usr/share/trevlo3/screenshots.
+the_screenshots_are_installed() {
+    local metainfo=$UNPACKED/usr/share/metainfo/$APP_ID.metainfo.xml named name count=0
+    named=$(grep -o '<image[^>]*>[^<]*</image>' "$metainfo" | sed 's#.*/\([^/<]*\)</image>#\1#')
+    [ -n "$named" ] || fail "the metainfo names no screenshot"
+    for name in $named; do
+        local file=$UNPACKED/usr/share/trevlo3/screenshots/$name
+        [ -f "$file" ] || fail "the metainfo's screenshot $name is not installed"
+        [ "$(identify -format '%m %wx%h' "$file")" = "PNG 640x480" ] ||
+            fail "$name is not a 640x480 PNG: $(identify "$file")"
+        count=$((count + 1))
+    done
+    note "$count screenshots installed: $(echo $named)"
+}
+
 the_package_holds_a_debian_game() {
     local path
     for path in usr/games/trevlo3 usr/libexec/trevlo3/trevlo3-launcher \
@@ -478,6 +494,7 @@ the_game_refuses_a_folder_it_cannot_make() {
 
 run_scenario "lintian reports nothing" lintian_reports_nothing
 run_scenario "the desktop entry and metainfo validate" the_desktop_files_validate
+run_scenario "the metainfo's screenshots are installed" the_screenshots_are_installed
 run_scenario "the package holds a Debian game" the_package_holds_a_debian_game
 
 install_package

@@ -220,6 +220,19 @@ help_and_version_are_printed() {
     note "--version: $(echo "$printed" | head -n 1)"
     printed=$("$WINE" "$GAME" --help 2>&1 | tr -d '\r')
     [[ $printed == "Usage: trevlo3 "* ]] || fail "--help printed: $printed"
+    # The Windows help names the Windows places and ends, not the Linux ones.
+    for words in '%APPDATA%\trevlo3' 'Pictures\trevlo3' 'Ctrl+Break' 'Alt+F4'; do
+        [[ $printed == *"$words"* ]] || fail "--help does not name $words: $printed"
+    done
+    [[ $printed != *SIGINT* && $printed != *XDG_* ]] || fail "--help names Linux's places: $printed"
+    # --where joins the folder and the file with one kind of separator.
+    printed=$(cd "$WIN_WORK" && "$WINE" "$GAME" --where 2>&1 | tr -d '\r')
+    [[ $printed == *'\trevlo3.txt' && $printed != */* ]] || fail "--where printed: $printed"
+    note "--where: $printed"
+    # An unknown option: one line naming it, status 2.
+    printed=$("$WINE" "$GAME" --bogus 2>&1 | tr -d '\r')
+    [[ $printed == "trevlo3: unknown option '--bogus'; trevlo3 --help lists the options" ]] ||
+        fail "--bogus printed: $printed"
 }
 
 win_start_display 1024x768
