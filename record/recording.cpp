@@ -14,7 +14,7 @@
 #include "record/key_script.h"
 #include "shell/settings_file.h"
 
-namespace trevlo::replay {
+namespace trevlo::record {
 
 namespace {
 constexpr std::string_view HEADER = "trevlo3 recording 1";
@@ -89,6 +89,11 @@ std::optional<std::string> unescaped(std::string_view text) {
         }
     }
     return out;
+}
+
+// A recording the game cannot follow, and where.
+Fault damaged(std::string words) {
+    return Fault(FaultKind::other, std::move(words));
 }
 
 template <class Number> bool whole_number(std::string_view s, Number& out) {
@@ -238,140 +243,118 @@ std::string end_line(std::int64_t polls) {
     return "end " + std::to_string(polls) + "\n";
 }
 
-bool parse_recording(std::string_view text, Recording& out, std::string& error) {
+Fault parse_recording(std::string_view text, Recording& out) {
     out = Recording{};
     const std::size_t first_end = text.find('\n');
     std::string_view first = text.substr(0, first_end);
     if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
-    if (first != HEADER) {
-        error =
-            "not a recording of trevlo3 (its first line is not \"" + std::string(HEADER) + "\")";
-        return false;
-    }
+    if (first != HEADER)
+        return damaged("not a recording of trevlo3 (its first line is not \"" +
+                       std::string(HEADER) + "\")");
     Reader reader(out);
     int number = 1;
     std::size_t at = first_end == std::string_view::npos ? text.size() : first_end + 1;
     while (at < text.size()) {
         ++number;
         const std::size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) {
-            error = "line " + std::to_string(number) + " is cut short: the recording is incomplete";
-            return false;
-        }
+        if (end == std::string_view::npos)
+            return damaged("line " + std::to_string(number) +
+                           " is cut short: the recording is incomplete");
         std::string_view line = text.substr(at, end - at);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         std::string why;
-        if (!reader.take(line, why)) {
-            error = "line " + std::to_string(number) + ": " + why;
-            return false;
-        }
+        if (!reader.take(line, why)) return damaged("line " + std::to_string(number) + ": " + why);
         at = end + 1;
     }
-    if (!reader.ended()) {
-        error = "the recording is incomplete: it has no end line (was the program killed?)";
-        return false;
-    }
-    return true;
+    if (!reader.ended())
+        return damaged("the recording is incomplete: it has no end line (was the program killed?)");
+    return {};
 }
 
 namespace {
 
 // The recording's bytes: none of a pipe or a device (which may never end), and of a file too
 // big or not a recording no more than its first piece.
-bool read_recording_text(const std::string& path, std::string& text, std::string& error) {
+Fault read_recording_text(const std::string& path, std::string& text) {
+    const Fault too_big(FaultKind::too_large, path + ": too big for a recording");
     ReadingFile file;
-    if (const int refused = file.open_following_links(path); refused != 0) {
-        error = "cannot read " + path + ": " +
-                (refused < 0 ? std::string(NOT_A_FILE) : fault_of(refused));
-        return false;
-    }
-    if (file.size() > static_cast<long long>(LARGEST_RECORDING)) {
-        error = path + ": too big for a recording";
-        return false;
-    }
+    if (const Fault refused = file.open_following_links(path))
+        return refused.told_as("cannot read " + path + ": " + refused.words());
+    if (file.size() > static_cast<long long>(LARGEST_RECORDING)) return too_big;
     char block[65536];
     for (;;) {
         // One byte past the limit tells a file too big; nothing further is read.
         const std::size_t room = LARGEST_RECORDING + 1 - text.size();
-        const long got = file.read(block, std::min(sizeof block, room));
-        if (got < 0) {
-            error = "cannot read " + path + ": " + fault_of(static_cast<int>(-got));
-            return false;
-        }
-        if (got == 0) return true;
+        const Result<std::size_t> got = file.read(block, std::min(sizeof block, room));
+        if (!got.ok())
+            return got.fault().told_as("cannot read " + path + ": " + got.fault().words());
+        if (got.value() == 0) return {};
         const bool first = text.empty();
-        text.append(block, static_cast<std::size_t>(got));
-        if (first && text.size() >= HEADER.size() && !text.starts_with(HEADER)) return true;
-        if (text.size() > LARGEST_RECORDING) {
-            error = path + ": too big for a recording";
-            return false;
-        }
+        text.append(block, got.value());
+        if (first && text.size() >= HEADER.size() && !text.starts_with(HEADER)) return {};
+        if (text.size() > LARGEST_RECORDING) return too_big;
     }
 }
 
 } // namespace
 
-bool read_recording(const std::string& path, Recording& out, std::string& error) {
+Fault read_recording(const std::string& path, Recording& out) {
     std::string text;
-    if (!read_recording_text(path, text, error)) return false;
-    if (!parse_recording(text, out, error)) {
-        error = path + ": " + error;
-        return false;
-    }
-    return true;
+    if (Fault fault = read_recording_text(path, text)) return fault;
+    if (Fault fault = parse_recording(text, out)) return fault.told_as(path + ": " + fault.words());
+    return {};
 }
 
-bool current_settings_file(Recording& start, std::string& error) {
+Fault current_settings_file(Recording& start) {
     start.settings.reset();
     start.settings_unusable = false;
     // What the load will read, after the copy of a save cut off is back in the file.
     take_back_cut_off_save();
     std::filesystem::path file = SETTINGS_FILE_NAME;
     ReadingFile reading;
-    const int refused = resolve_links(file).empty() ? reading.open(file) : EACCES;
-    if (refused == ENOENT) return true;
+    Fault refused = resolve_links(file);
+    if (!refused) refused = reading.open(file);
+    if (refused == FaultKind::missing) return {};
     // Not a regular file, unreadable, or a read that fails: the game keeps it as it is.
-    start.settings_unusable = refused != 0;
+    start.settings_unusable = static_cast<bool>(refused);
     std::string bytes;
     char block[65536];
-    for (long got = 1; got > 0 && !start.settings_unusable;) {
-        got = reading.read(block, sizeof block);
-        if (got < 0) start.settings_unusable = true;
-        if (got > 0) bytes.append(block, static_cast<std::size_t>(got));
-        if (bytes.size() > LARGEST_SETTINGS) {
-            error = std::string("cannot record: ") + SETTINGS_FILE_NAME +
-                    " is larger than a recording keeps (32 MB)";
-            return false;
-        }
+    for (std::size_t got = 1; got > 0 && !start.settings_unusable;) {
+        const Result<std::size_t> read = reading.read(block, sizeof block);
+        got = read.ok() ? read.value() : 0;
+        if (!read.ok()) start.settings_unusable = true;
+        bytes.append(block, got);
+        if (bytes.size() > LARGEST_SETTINGS)
+            return Fault(FaultKind::too_large, std::string("cannot record: ") + SETTINGS_FILE_NAME +
+                                                   " is larger than a recording keeps (32 MB)");
     }
     if (!start.settings_unusable) start.settings = std::move(bytes);
-    return true;
+    return {};
 }
 
-bool prepare_settings_file(const Recording& recording, std::string& error) {
+Fault prepare_settings_file(const Recording& recording) {
     namespace fs = std::filesystem;
     std::error_code failed;
     const fs::file_status there = fs::symlink_status(SETTINGS_FILE_NAME, failed);
-    if (fs::is_directory(there) && recording.settings_unusable) return true;
+    if (fs::is_directory(there) && recording.settings_unusable) return {};
     if (fs::exists(there) && !fs::is_regular_file(there) && !fs::is_symlink(there)) {
-        error = std::string("cannot write ") + SETTINGS_FILE_NAME + ": " + std::string(NOT_A_FILE);
-        return false;
+        const Fault not_a_file(FaultKind::not_a_file);
+        return not_a_file.told_as(std::string("cannot write ") + SETTINGS_FILE_NAME + ": " +
+                                  not_a_file.words());
     }
     if (!recording.settings) {
         if (fs::remove(SETTINGS_FILE_NAME, failed) || !failed) {
             if (!recording.settings_unusable || fs::create_directory(SETTINGS_FILE_NAME, failed))
-                return true;
+                return {};
         }
-        error = std::string("cannot prepare ") + SETTINGS_FILE_NAME + ": " + failed.message();
-        return false;
+        return Fault::of_system(FaultKind::system_error, failed.value(),
+                                std::string("cannot prepare ") + SETTINGS_FILE_NAME + ": " +
+                                    failed.message());
     }
     fs::path target;
-    if (const Fault fault = replace_file(*recording.settings, SETTINGS_FILE_NAME, target);
-        !fault.empty()) {
-        error = "cannot write " + target.string() + ": " + fault;
-        return false;
-    }
-    return true;
+    if (const Fault fault = replace_file(*recording.settings, SETTINGS_FILE_NAME, target))
+        return fault.told_as("cannot write " + target.string() + ": " + fault.words());
+    return {};
 }
 
-} // namespace trevlo::replay
+} // namespace trevlo::record

@@ -121,8 +121,8 @@ class WindowConfFileTest : public ::testing::Test {
 TEST_F(WindowConfFileTest, WritingMakesTheFoldersAndReadsBack) {
     const std::string path =
         (std::filesystem::current_path() / "config/trevlo3/window.conf").string();
-    std::string error;
-    ASSERT_TRUE(write_window_conf(path, {900, 700, true}, error)) << error;
+    const Fault fault = write_window_conf(path, {900, 700, true});
+    ASSERT_FALSE(fault) << fault.words();
     const WindowChoice back = read_window_conf(path);
     EXPECT_EQ(back.width, 900);
     EXPECT_EQ(back.height, 700);

@@ -194,8 +194,12 @@ void SdlHost::handle_text(const char* utf8) {
 namespace {
 // The pictures folder, made when missing, opened for new files (-1 and the reason if not).
 int open_pictures_folder(std::string& path, std::string& error) {
-    path = make_player_folder(PlayerFolder::pictures, error);
-    if (path.empty()) return -1;
+    const Result<std::string> made = make_player_folder(PlayerFolder::pictures);
+    if (!made.ok()) {
+        error = made.fault().words();
+        return -1;
+    }
+    path = made.value();
     int fault = 0;
     const int folder = open_folder(path, fault);
     if (folder < 0) error = "cannot open the folder " + path + ": " + std::strerror(fault);
