@@ -8,14 +8,14 @@ Fault read_regular_file(const std::filesystem::path& path, std::size_t most, std
     bytes.clear();
     ReadingFile file;
     if (Fault refused = file.open_following_links(path)) return refused;
-    if (file.size() > static_cast<long long>(most)) return Fault(FaultKind::too_large);
     char piece[1 << 16];
     for (;;) {
-        const Result<std::size_t> got = file.read(piece, sizeof piece);
+        // A file larger than its limit, or one that grows while it is read, is read no further
+        // than the limit and a byte: that byte tells it too large.
+        const std::size_t room = most - bytes.size();
+        const Result<std::size_t> got = file.read(piece, std::min(sizeof piece, room + 1));
         if (!got.ok()) return got.fault();
         if (got.value() == 0) return {};
-        // A file that grows while it is read is read no further than its limit.
-        const auto room = most - bytes.size();
         bytes.append(piece, std::min(got.value(), room));
         if (got.value() > room) return Fault(FaultKind::too_large);
     }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "picture/screen.h"
@@ -205,6 +206,72 @@ TEST_F(ReplayTest, ARandomFileThatRunsOutStopsTheRunLoudly) {
     EXPECT_EQ(r.end.status, ReplayStatus::randoms_ran_out);
     EXPECT_NE(r.end.message.find("more random numbers"), std::string::npos) << r.end.message;
 }
+
+// How a run ends is its status, which the replay's exit status follows; the message is only
+// for stderr.
+struct EndCase {
+    const char* label;
+    std::function<void(ReplayOptions&, const fs::path&)> set_up;
+    ReplayStatus status;
+};
+
+class ReplayEndTest : public ReplayTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(ReplayEndTest, EndsWithItsStatus) {
+    ReplayOptions o;
+    GetParam().set_up(o, dir_ / "end");
+    const auto r = run(o, "end");
+    EXPECT_EQ(r.end.status, GetParam().status) << r.end.message;
+}
+
+ScriptedKey named_key(std::int64_t poll, const char* name) {
+    ScriptedKey k;
+    EXPECT_TRUE(record::parse_key_name(name, k)) << name;
+    k.poll = poll;
+    return k;
+}
+
+const EndCase END_CASES[] = {
+    {"TheQuickExit",
+     [](ReplayOptions& o, const fs::path&) {
+         o.keys = {named_key(1, "Esc"), named_key(4, "F12")};
+     },
+     ReplayStatus::quick_exit},
+    {"ThePassesDone", [](ReplayOptions& o, const fs::path&) { o.passes = 5; },
+     ReplayStatus::passes_done},
+    {"ThePollLimit", [](ReplayOptions& o, const fs::path&) { o.max_polls = 5; },
+     ReplayStatus::poll_limit},
+    {"TheRandomsRanOut",
+     [](ReplayOptions& o, const fs::path&) { o.randoms = std::vector<float>{0.5f}; },
+     ReplayStatus::randoms_ran_out},
+    {"APictureAimedAtTheTable",
+     [](ReplayOptions& o, const fs::path& folder) {
+         o.passes = 5;
+         o.pngs[2].push_back((folder / "trevlo3.txt").string());
+     },
+     ReplayStatus::refused},
+    {"APictureAimedAtAFolder",
+     [](ReplayOptions& o, const fs::path& folder) {
+         o.passes = 5;
+         o.pngs[2].push_back(folder.string());
+     },
+     ReplayStatus::refused},
+    {"APictureThatCannotBeWritten",
+     [](ReplayOptions& o, const fs::path& folder) {
+         o.passes = 5;
+         o.pngs[2].push_back((folder / "no-such-folder" / "shot.png").string());
+     },
+     ReplayStatus::failed},
+    {"APlaybackTheProgramDoesNotFollow",
+     [](ReplayOptions& o, const fs::path&) {
+         o.playback.emplace();
+         o.playback->polls = 5; // and not one clock reading
+     },
+     ReplayStatus::failed},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ends, ReplayEndTest, ::testing::ValuesIn(END_CASES),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ReplayTest, TheStateLineAgreesWithTheStatusLineOnTheScreen) {
     ReplayOptions o;

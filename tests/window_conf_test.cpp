@@ -132,5 +132,20 @@ TEST_F(WindowConfFileTest, WritingMakesTheFoldersAndReadsBack) {
     EXPECT_EQ(missing.width, 0);
 }
 
+// A window.conf grown past the 4 KB the program reads (a long comment pasted in) still gives
+// what its start holds; a folder of that name gives the defaults.
+TEST_F(WindowConfFileTest, AFileTooLargeGivesWhatItsStartHolds) {
+    const std::string path = (std::filesystem::current_path() / "window.conf").string();
+    testing::write_file(path, "width 900\nheight 700\nfullscreen yes\n# " + std::string(8000, '-') +
+                                  "\nwidth 1000\n");
+    const WindowChoice start = read_window_conf(path);
+    EXPECT_EQ(start.width, 900);
+    EXPECT_EQ(start.height, 700);
+    EXPECT_TRUE(start.fullscreen);
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    EXPECT_EQ(read_window_conf(path).width, 0);
+}
+
 } // namespace
 } // namespace trevlo

@@ -11,10 +11,10 @@
 #include "hosts/sdl/sdl_keys.h"
 #include "hosts/sdl/sdl_system.h"
 #include "picture/cp437.h"
-#include "picture/new_file.h"
 #include "picture/png/indexed_png.h"
 #include "platform/folders.h"
 #include "platform/keyboard.h"
+#include "platform/new_file.h"
 #include "platform/system.h"
 
 namespace trevlo {
@@ -200,10 +200,10 @@ int open_pictures_folder(std::string& path, std::string& error) {
         return -1;
     }
     path = made.value();
-    int fault = 0;
-    const int folder = open_folder(path, fault);
-    if (folder < 0) error = "cannot open the folder " + path + ": " + std::strerror(fault);
-    return folder;
+    const Result<int> folder = open_folder(path);
+    if (folder.ok()) return folder.value();
+    error = "cannot open the folder " + path + ": " + folder.fault().words();
+    return -1;
 }
 } // namespace
 
@@ -212,8 +212,15 @@ void SdlHost::save_screenshot_of_picture() {
     const int folder = screenshots_in_pictures_
                            ? open_pictures_folder(path, error)
                            : (start_folder_ >= 0 ? start_folder_ : CURRENT_FOLDER);
-    const bool saved =
-        (folder >= 0 || folder == CURRENT_FOLDER) && save_screenshot(folder, shown_, name, error);
+    bool saved = false;
+    if (folder >= 0 || folder == CURRENT_FOLDER) {
+        const Result<std::string> saved_as = save_screenshot(folder, indexed_png(shown_));
+        saved = saved_as.ok();
+        if (saved)
+            name = saved_as.value();
+        else
+            error = saved_as.fault().words();
+    }
     if (screenshots_in_pictures_) close_folder(folder);
     if (saved)
         std::fprintf(stderr, "trevlo3: screenshot saved as %s%s%s\n", path.c_str(),

@@ -11,8 +11,8 @@
 
 #include "hosts/sdl/sdl_system.h"
 #include "hosts/sdl/window_icon.h"
-#include "picture/new_file.h"
 #include "picture/present.h"
+#include "platform/new_file.h"
 #include "platform/system.h"
 
 namespace trevlo {
