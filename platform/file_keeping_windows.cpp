@@ -300,8 +300,8 @@ HANDLE create_temporary_beside(const fs::path& target, fs::path& temporary) {
     return INVALID_HANDLE_VALUE;
 }
 
-// What of the old file's attributes the new one keeps.
-constexpr DWORD KEPT_ATTRIBUTES =
+// What of the old file's attributes the new one carries over.
+constexpr DWORD CARRIED_ATTRIBUTES =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 // The old file, if there is one, may be replaced: a file we may write (not read-only, not a
@@ -329,8 +329,8 @@ Fault write_temporary(std::string_view text, const fs::path& target, DWORD attri
     Fault fault = write_all(file.get(), text);
     if (!fault && !::FlushFileBuffers(file.get())) fault = windows_fault(::GetLastError());
     if (!file.close() && !fault) fault = windows_fault(::GetLastError());
-    if (!fault && (attributes & KEPT_ATTRIBUTES) &&
-        !::SetFileAttributesW(temporary.c_str(), attributes & KEPT_ATTRIBUTES))
+    if (!fault && (attributes & CARRIED_ATTRIBUTES) &&
+        !::SetFileAttributesW(temporary.c_str(), attributes & CARRIED_ATTRIBUTES))
         fault = windows_fault(::GetLastError());
     return fault;
 }

@@ -118,43 +118,41 @@ class Reader {
   public:
     explicit Reader(Recording& out) : out_(out) {}
 
-    // One line (without its line end); false with the reason in `error`.
-    bool take(std::string_view line, std::string& error) {
-        if (line.empty() || line.front() == '#') return true;
-        if (ended_) return fail(error, "something follows the end line");
+    // One line (without its line end), or why it is none of a recording.
+    Fault take(std::string_view line) {
+        if (line.empty() || line.front() == '#') return {};
+        if (ended_) return damaged("something follows the end line");
         const std::size_t gap = line.find(' ');
         const std::string_view kind = line.substr(0, gap);
         const std::string_view rest = gap == std::string_view::npos ? "" : line.substr(gap + 1);
-        if (kind == "settings") return take_settings(rest, error);
-        if (!settings_seen_) return fail(error, "the settings line must come first");
-        if (kind == "clock") return take_clock(rest, error);
-        if (kind == "key") return take_key(rest, error);
-        if (kind == "quit") return take_quit(rest, error);
-        if (kind == "end") return take_end(rest, error);
+        if (kind == "settings") return take_settings(rest);
+        if (!settings_seen_) return damaged("the settings line must come first");
+        if (kind == "clock") return take_clock(rest);
+        if (kind == "key") return take_key(rest);
+        if (kind == "quit") return take_quit(rest);
+        if (kind == "end") return take_end(rest);
         std::string why = "\"";
         why += kind;
-        return fail(error, why + "\" is no line of a recording");
+        return damaged(why + "\" is no line of a recording");
     }
 
     bool ended() const { return ended_; }
 
   private:
-    bool fail(std::string& error, const std::string& why) {
-        error = why;
-        return false;
-    }
-
-    bool take_settings(std::string_view rest, std::string& error) {
-        if (settings_seen_) return fail(error, "a second settings line");
+    Fault take_settings(std::string_view rest) {
+        if (settings_seen_) return damaged("a second settings line");
         settings_seen_ = true;
-        if (rest == "none") return true;
-        if (rest == "unusable") return out_.settings_unusable = true;
+        if (rest == "none") return {};
+        if (rest == "unusable") {
+            out_.settings_unusable = true;
+            return {};
+        }
         out_.settings = unescaped(rest);
-        if (!out_.settings) return fail(error, "the settings are no quoted text");
-        return true;
+        if (!out_.settings) return damaged("the settings are no quoted text");
+        return {};
     }
 
-    bool take_clock(std::string_view rest, std::string& error) {
+    Fault take_clock(std::string_view rest) {
         const std::string text(rest);
         char* end = nullptr;
         errno = 0;
@@ -162,47 +160,47 @@ class Reader {
         // A day, and a leap second.
         if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(seconds) || seconds < 0 ||
             seconds >= 86401)
-            return fail(error, "\"" + text + "\" is no clock reading (seconds since midnight)");
+            return damaged("\"" + text + "\" is no clock reading (seconds since midnight)");
         out_.clocks.push_back(seconds);
-        return true;
+        return {};
     }
 
-    bool take_key(std::string_view rest, std::string& error) {
+    Fault take_key(std::string_view rest) {
         const std::vector<std::string_view> w = words(rest);
         RecordedKey key;
         if (w.size() != 2 || !whole_number(w[0], key.poll) || key.poll < 1)
-            return fail(error, "a key line is \"key POLL NAME\"");
+            return damaged("a key line is \"key POLL NAME\"");
         if (!out_.keys.empty() && key.poll <= out_.keys.back().poll)
-            return fail(error, "key poll numbers must go up");
+            return damaged("key poll numbers must go up");
         ScriptedKey named;
         if (!parse_key_name(w[1], named) || named.kind != ScriptedKey::Kind::key)
-            return fail(error, "unknown key \"" + std::string(w[1]) + "\"");
+            return damaged("unknown key \"" + std::string(w[1]) + "\"");
         key.key = named.key;
         out_.keys.push_back(key);
-        return true;
+        return {};
     }
 
-    bool take_quit(std::string_view rest, std::string& error) {
+    Fault take_quit(std::string_view rest) {
         const std::vector<std::string_view> w = words(rest);
         RecordedQuit quit;
-        if (out_.quit) return fail(error, "a second quit line");
+        if (out_.quit) return damaged("a second quit line");
         if (w.empty() || w.size() > 2 || !whole_number(w[0], quit.polls) || quit.polls < 0 ||
             (w.size() == 2 && w[1] != "shown"))
-            return fail(error, "a quit line is \"quit POLLS\" or \"quit POLLS shown\"");
+            return damaged("a quit line is \"quit POLLS\" or \"quit POLLS shown\"");
         quit.shown = w.size() == 2;
         out_.quit = quit;
-        return true;
+        return {};
     }
 
-    bool take_end(std::string_view rest, std::string& error) {
+    Fault take_end(std::string_view rest) {
         if (!whole_number(rest, out_.polls) || out_.polls < 0)
-            return fail(error, "an end line is \"end POLLS\"");
+            return damaged("an end line is \"end POLLS\"");
         if (!out_.keys.empty() && out_.keys.back().poll > out_.polls)
-            return fail(error, "a key comes after the end");
+            return damaged("a key comes after the end");
         if (out_.quit && out_.quit->polls > out_.polls)
-            return fail(error, "the quit comes after the end");
+            return damaged("the quit comes after the end");
         ended_ = true;
-        return true;
+        return {};
     }
 
     Recording& out_;
@@ -262,8 +260,8 @@ Fault parse_recording(std::string_view text, Recording& out) {
                            " is cut short: the recording is incomplete");
         std::string_view line = text.substr(at, end - at);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        std::string why;
-        if (!reader.take(line, why)) return damaged("line " + std::to_string(number) + ": " + why);
+        if (const Fault why = reader.take(line))
+            return why.told_as("line " + std::to_string(number) + ": " + why.words());
         at = end + 1;
     }
     if (!reader.ended())

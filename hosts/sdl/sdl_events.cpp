@@ -3,7 +3,6 @@
 // the display lost (the X server gone, the window destroyed from outside) saving before
 // the end, the pause while the window does not have the keyboard, the idle pointer.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 
