@@ -7,15 +7,15 @@
 
 #include "record/recording.h"
 
-using trevlo::replay::Recording;
+using trevlo::record::Recording;
 
 namespace {
 std::string written(const Recording& r) {
-    std::string text = trevlo::replay::recording_header(r.settings, r.settings_unusable);
-    for (double c : r.clocks) text += trevlo::replay::clock_line(c);
-    for (const auto& k : r.keys) text += trevlo::replay::key_line(k.poll, k.key);
-    if (r.quit) text += trevlo::replay::quit_line(*r.quit);
-    return text + trevlo::replay::end_line(r.polls);
+    std::string text = trevlo::record::recording_header(r.settings, r.settings_unusable);
+    for (double c : r.clocks) text += trevlo::record::clock_line(c);
+    for (const auto& k : r.keys) text += trevlo::record::key_line(k.poll, k.key);
+    if (r.quit) text += trevlo::record::quit_line(*r.quit);
+    return text + trevlo::record::end_line(r.polls);
 }
 
 bool same(const Recording& a, const Recording& b) {
@@ -32,13 +32,11 @@ bool same(const Recording& a, const Recording& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     Recording first;
-    std::string error;
-    if (!trevlo::replay::parse_recording(text, first, error)) {
-        if (error.empty()) std::abort(); // a refusal always says why
+    if (const trevlo::Fault fault = trevlo::record::parse_recording(text, first)) {
+        if (fault.words().empty()) std::abort(); // a refusal always says why
         return 0;
     }
     Recording again;
-    if (!trevlo::replay::parse_recording(written(first), again, error) || !same(first, again))
-        std::abort();
+    if (trevlo::record::parse_recording(written(first), again) || !same(first, again)) std::abort();
     return 0;
 }

@@ -7,18 +7,17 @@ namespace trevlo {
 Fault read_regular_file(const std::filesystem::path& path, std::size_t most, std::string& bytes) {
     bytes.clear();
     ReadingFile file;
-    if (const int refused = file.open_following_links(path); refused != 0)
-        return refused < 0 ? Fault(NOT_A_FILE) : fault_of(refused);
-    if (file.size() > static_cast<long long>(most)) return Fault(TOO_LARGE);
+    if (Fault refused = file.open_following_links(path)) return refused;
     char piece[1 << 16];
     for (;;) {
-        const long got = file.read(piece, sizeof piece);
-        if (got < 0) return fault_of(static_cast<int>(-got));
-        if (got == 0) return {};
-        // A file that grows while it is read is read no further than its limit.
-        const auto room = most - bytes.size();
-        bytes.append(piece, std::min(static_cast<std::size_t>(got), room));
-        if (static_cast<std::size_t>(got) > room) return Fault(TOO_LARGE);
+        // A file larger than its limit, or one that grows while it is read, is read no further
+        // than the limit and a byte: that byte tells it too large.
+        const std::size_t room = most - bytes.size();
+        const Result<std::size_t> got = file.read(piece, std::min(sizeof piece, room + 1));
+        if (!got.ok()) return got.fault();
+        if (got.value() == 0) return {};
+        bytes.append(piece, std::min(got.value(), room));
+        if (got.value() > room) return Fault(FaultKind::too_large);
     }
 }
 

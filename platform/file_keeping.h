@@ -7,18 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fault.h"
+
 namespace trevlo {
-
-// Why a step failed, in the words of the line on stderr; empty when it worked.
-using Fault = std::string;
-
-// The system's words for an errno value.
-Fault fault_of(int error);
-
-inline constexpr std::string_view NOT_A_FILE = "it is not a regular file";
-inline constexpr std::string_view IS_THE_KEPT_FILE =
-    "it is the file of the high scores and settings";
-inline constexpr std::string_view TOO_LARGE = "it is larger than the program reads";
 
 // Whether the two names stand for one file: the same file where both exist (through links,
 // hard links and other paths to the same folder), or the same name in the same folder where
@@ -38,31 +29,31 @@ struct ReadingFile {
     ReadingFile& operator=(const ReadingFile&) = delete;
     ~ReadingFile();
 
-    // 0, or why the file cannot be read (an errno value; -1: not a regular file). Only a regular
-    // file is read: a directory, a pipe or a device of that name is not (a pipe would block
-    // start-up, a device never end). `path` has its links resolved already; one planted meanwhile
-    // is not followed.
-    int open(const std::filesystem::path& path);
+    // Why the file cannot be read, if it cannot (missing: it is not there; not_a_file: it is no
+    // regular file). Only a regular file is read: a directory, a pipe or a device of that name
+    // is not (a pipe would block start-up, a device never end). `path` has its links resolved
+    // already; one planted meanwhile is not followed.
+    Fault open(const std::filesystem::path& path);
     // The same, following links as any program would (for files other than the table).
-    int open_following_links(const std::filesystem::path& path);
+    Fault open_following_links(const std::filesystem::path& path);
 
     // The size the file has now, in bytes.
     long long size() const;
 
-    // Up to `most` bytes into `into`: how many came (0 at the end of the file) or -errno.
-    long read(char* into, std::size_t most);
-    // Back to the start of the file: 0, or why not (an errno value).
-    int rewind();
+    // Up to `most` bytes into `into`: how many came (0 at the end of the file), or why none.
+    Result<std::size_t> read(char* into, std::size_t most);
+    // Back to the start of the file, or why not.
+    Fault rewind();
 };
 
 // Up to `most` bytes from the start of the regular file `path` (links followed), read without
-// blocking: a pipe, a device or a folder is refused before a byte is read. TOO_LARGE when the
-// file holds more than `most` bytes (`bytes` then holds the first `most`).
+// blocking: a pipe, a device or a folder is refused before a byte is read. A fault of the kind
+// too_large when the file holds more than `most` bytes (`bytes` then holds the first `most`).
 Fault read_regular_file(const std::filesystem::path& path, std::size_t most, std::string& bytes);
 
 // An output file written from its start: one that does not exist yet is made, a regular file
 // is emptied; anything else (a pipe, which would block without a reader, a device, a folder)
-// and the file `kept` (the table, by whatever name) are refused before a byte is written.
+// and the file `table` (trevlo3.txt, by whatever name) are refused before a byte is written.
 class WritingFile {
   public:
     WritingFile() = default;
@@ -70,11 +61,11 @@ class WritingFile {
     WritingFile& operator=(const WritingFile&) = delete;
     ~WritingFile();
 
-    Fault open(const std::filesystem::path& name, const std::filesystem::path& kept);
+    Fault open(const std::filesystem::path& name, const std::filesystem::path& table);
     bool is_open() const { return fd_ >= 0; }
-    // Written in pieces as they fill; the first fault is kept for finish().
+    // Written in pieces as they fill; the first fault is held for finish().
     void write(std::string_view text);
-    // Writes what is left and closes the file: empty, or the first fault.
+    // Writes what is left and closes the file: the first fault, if there was one.
     Fault finish();
 
   private:
@@ -86,9 +77,9 @@ class WritingFile {
     Fault fault_;
 };
 
-// Why `name` may not be an output file: it is the file `kept`, or it is there and no regular
-// file. Empty when it may be written.
-Fault why_not_an_output(const std::filesystem::path& name, const std::filesystem::path& kept);
+// Why `name` may not be an output file: it is the file `table` (is_the_table), or it is there
+// and no regular file (not_a_file). No fault when it may be written.
+Fault why_not_an_output(const std::filesystem::path& name, const std::filesystem::path& table);
 
 // A write beyond the file size limit (ulimit -f) fails with EFBIG and the program says so,
 // instead of being killed by SIGXFSZ with half a file behind it.
@@ -115,6 +106,6 @@ Fault replace_file(std::string_view text, const std::filesystem::path& name,
                    std::filesystem::path& target);
 
 // "trevlo3: cannot save FILE: REASON", in one write so that it stays one line.
-void say_cannot_save(const std::filesystem::path& file, std::string_view reason) noexcept;
+void say_cannot_save(const std::filesystem::path& file, const Fault& reason) noexcept;
 
 } // namespace trevlo

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <limits>
 
 #include "platform/temporary_names.h"
@@ -17,18 +16,14 @@ namespace trevlo {
 
 namespace fs = std::filesystem;
 
-Fault fault_of(int error) {
-    return std::strerror(error);
-}
-
 // "trevlo3: cannot save FILE: REASON", in one write so that it stays one line.
-void say_cannot_save(const fs::path& file, std::string_view reason) noexcept {
+void say_cannot_save(const fs::path& file, const Fault& reason) noexcept {
     try {
         std::error_code error;
         fs::path shown = fs::absolute(file, error);
         if (error) shown = file;
         std::string line = "trevlo3: cannot save ";
-        line.append(shown.native()).append(": ").append(reason).append("\n");
+        line.append(shown.native()).append(": ").append(reason.words()).append("\n");
         for (std::size_t done = 0; done < line.size();) {
             const ssize_t wrote = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
             if (wrote < 0 && errno == EINTR) continue;
@@ -62,22 +57,19 @@ bool may_follow(const fs::path& link, const struct stat& link_status) {
     return !shared || folder_status.st_uid == link_status.st_uid;
 }
 
-constexpr std::string_view LINK_NOT_FOLLOWED =
-    "it is a link made by another user in a shared folder, and such links are not followed";
-
 } // namespace
 
 Fault resolve_links(fs::path& path) {
     for (int hop = 0; hop < MOST_LINK_HOPS; ++hop) {
         struct stat entry {};
         if (::lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return {};
-        if (!may_follow(path, entry)) return Fault(LINK_NOT_FOLLOWED);
+        if (!may_follow(path, entry)) return Fault(FaultKind::link_not_followed);
         std::error_code error;
         const fs::path link = fs::read_symlink(path, error);
-        if (error) return error.message();
+        if (error) return errno_fault(error.value()).told_as(error.message());
         path = link.is_absolute() ? link : path.parent_path() / link;
     }
-    return fault_of(ELOOP);
+    return errno_fault(ELOOP);
 }
 
 namespace {
@@ -122,26 +114,27 @@ namespace {
 
 // Opening a device may act on it (a tape rewinds, a terminal becomes ours): a name that is
 // there and no regular file is not opened at all. A link is left to the open to refuse.
-int open_for_reading(const fs::path& path, int no_follow, int& fd) {
+Fault open_for_reading(const fs::path& path, int no_follow, int& fd) {
     struct stat entry {};
     const int found = no_follow != 0 ? ::lstat(path.c_str(), &entry) : ::stat(path.c_str(), &entry);
-    if (found == 0 && !S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode)) return -1;
+    if (found == 0 && !S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode))
+        return Fault(FaultKind::not_a_file);
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | no_follow);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return errno;
+    if (fd < 0) return errno_fault(errno);
     struct stat status {};
-    if (::fstat(fd, &status) != 0) return errno;
-    return S_ISREG(status.st_mode) ? 0 : -1;
+    if (::fstat(fd, &status) != 0) return errno_fault(errno);
+    return S_ISREG(status.st_mode) ? Fault() : Fault(FaultKind::not_a_file);
 }
 
 } // namespace
 
-int ReadingFile::open(const fs::path& path) {
+Fault ReadingFile::open(const fs::path& path) {
     return open_for_reading(path, O_NOFOLLOW, fd);
 }
 
-int ReadingFile::open_following_links(const fs::path& path) {
+Fault ReadingFile::open_following_links(const fs::path& path) {
     return open_for_reading(path, 0, fd);
 }
 
@@ -154,16 +147,17 @@ ReadingFile::~ReadingFile() {
     if (fd >= 0) ::close(fd);
 }
 
-long ReadingFile::read(char* into, std::size_t most) {
+Result<std::size_t> ReadingFile::read(char* into, std::size_t most) {
     for (;;) {
         const ssize_t got = ::read(fd, into, most);
         if (got < 0 && errno == EINTR) continue;
-        return got < 0 ? -errno : static_cast<long>(got);
+        if (got < 0) return errno_fault(errno);
+        return static_cast<std::size_t>(got);
     }
 }
 
-int ReadingFile::rewind() {
-    return ::lseek(fd, 0, SEEK_SET) == 0 ? 0 : errno;
+Fault ReadingFile::rewind() {
+    return ::lseek(fd, 0, SEEK_SET) == 0 ? Fault() : errno_fault(errno);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -184,8 +178,8 @@ Fault write_all(int fd, std::string_view text) {
     while (done < text.size()) {
         const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
         if (wrote < 0 && errno == EINTR) continue;
-        if (wrote < 0) return fault_of(errno);
-        if (wrote == 0) return fault_of(ENOSPC);
+        if (wrote < 0) return errno_fault(errno);
+        if (wrote == 0) return errno_fault(ENOSPC);
         done += static_cast<std::size_t>(wrote);
     }
     return {};
@@ -214,9 +208,9 @@ void sync_folder(const fs::path& target) {
 // as the plain open for writing of a simple save would need.
 Fault check_replaceable(const fs::path& target, bool& replacing, struct stat& old_file) {
     replacing = ::stat(target.c_str(), &old_file) == 0;
-    if (!replacing) return errno == ENOENT ? Fault() : fault_of(errno);
-    if (!S_ISREG(old_file.st_mode)) return Fault(NOT_A_FILE);
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return fault_of(errno);
+    if (!replacing) return errno == ENOENT ? Fault() : errno_fault(errno);
+    if (!S_ISREG(old_file.st_mode)) return Fault(FaultKind::not_a_file);
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return errno_fault(errno);
     return {};
 }
 
@@ -233,42 +227,42 @@ Fault overwrite(int fd, std::string_view text) {
         const ssize_t wrote =
             ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
         if (wrote < 0 && errno == EINTR) continue;
-        if (wrote < 0) return fault_of(errno);
-        if (wrote == 0) return fault_of(ENOSPC);
+        if (wrote < 0) return errno_fault(errno);
+        if (wrote == 0) return errno_fault(ENOSPC);
         done += static_cast<std::size_t>(wrote);
     }
-    if (::ftruncate(fd, static_cast<off_t>(text.size())) != 0) return fault_of(errno);
-    if (::fsync(fd) != 0) return fault_of(errno);
+    if (::ftruncate(fd, static_cast<off_t>(text.size())) != 0) return errno_fault(errno);
+    if (::fsync(fd) != 0) return errno_fault(errno);
     return {};
 }
 
 // Opens the very file `expected` is (a name swapped meanwhile is not written) for rewriting.
 Fault overwrite_file(const fs::path& target, const struct stat& expected, std::string_view text) {
     const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return fault_of(errno);
+    if (fd < 0) return errno_fault(errno);
     struct stat status {};
     Fault fault;
     if (::fstat(fd, &status) != 0)
-        fault = fault_of(errno);
+        fault = errno_fault(errno);
     else if (!S_ISREG(status.st_mode) || !same_inode(status, expected))
-        fault = NOT_A_FILE;
+        fault = Fault(FaultKind::not_a_file);
     else
         fault = overwrite(fd, text);
-    if (::close(fd) != 0 && fault.empty()) fault = fault_of(errno);
+    if (::close(fd) != 0 && !fault) fault = errno_fault(errno);
     return fault;
 }
 
 // The whole copy, on the disk before the file is touched. A copy left by a save that was cut
 // off, or planted, is removed first: ours is always made afresh, never through a link.
 Fault write_copy(const fs::path& copy, std::string_view text) {
-    if (::unlink(copy.c_str()) != 0 && errno != ENOENT) return fault_of(errno);
+    if (::unlink(copy.c_str()) != 0 && errno != ENOENT) return errno_fault(errno);
     const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           S_IRUSR | S_IWUSR);
-    if (fd < 0) return fault_of(errno);
+    if (fd < 0) return errno_fault(errno);
     Fault fault = write_all(fd, text);
-    if (fault.empty() && ::fsync(fd) != 0) fault = fault_of(errno);
-    if (::close(fd) != 0 && fault.empty()) fault = fault_of(errno);
-    if (!fault.empty()) {
+    if (!fault && ::fsync(fd) != 0) fault = errno_fault(errno);
+    if (::close(fd) != 0 && !fault) fault = errno_fault(errno);
+    if (fault) {
         ::unlink(copy.c_str());
         return fault;
     }
@@ -280,9 +274,10 @@ Fault write_copy(const fs::path& copy, std::string_view text) {
 // the copy until the file is whole again.
 Fault save_in_place(std::string_view text, const fs::path& target, const struct stat& old_file) {
     const fs::path copy = copy_beside(target);
-    if (Fault fault = write_copy(copy, text); !fault.empty()) return fault;
-    if (Fault fault = overwrite_file(target, old_file, text); !fault.empty())
-        return fault + "; the new table is kept whole in " + copy.filename().string();
+    if (Fault fault = write_copy(copy, text)) return fault;
+    if (Fault fault = overwrite_file(target, old_file, text))
+        return fault.told_as(fault.words() + "; the new table is kept whole in " +
+                             copy.filename().string());
     ::unlink(copy.c_str());
     sync_folder(target);
     return {};
@@ -300,12 +295,13 @@ bool give_owner_and_group(int fd, const struct stat& old_file) {
 // The file as it is now, up to `most` bytes; false where it cannot be read or holds more.
 bool read_small(const fs::path& path, std::size_t most, std::string& bytes) {
     ReadingFile file;
-    if (file.open(path) != 0 || file.size() > static_cast<long long>(most)) return false;
+    if (file.open(path) || file.size() > static_cast<long long>(most)) return false;
     bytes.resize(most + 1);
     std::size_t got = 0;
-    for (long piece = 1; piece > 0 && got <= most; got += static_cast<std::size_t>(piece)) {
-        piece = file.read(bytes.data() + got, bytes.size() - got);
-        if (piece < 0) return false;
+    for (std::size_t piece = 1; piece > 0 && got <= most; got += piece) {
+        const Result<std::size_t> read = file.read(bytes.data() + got, bytes.size() - got);
+        if (!read.ok()) return false;
+        piece = read.value();
     }
     bytes.resize(got);
     return got <= most;
@@ -330,17 +326,17 @@ void take_copy_if_torn(const fs::path& target, bool (*whole)(std::string_view)) 
     std::string copied, current;
     if (!read_small(copy, MOST, copied)) return;
     const bool torn = !(read_small(target, copied.size(), current) && current == copied);
-    if (torn && whole(copied) && !overwrite_file(target, target_status, copied).empty()) return;
+    if (torn && whole(copied) && overwrite_file(target, target_status, copied)) return;
     ::unlink(copy.c_str());
     sync_folder(target);
 }
 
 Fault replace_file(std::string_view text, const fs::path& name, fs::path& target) {
     target = name;
-    if (Fault fault = resolve_links(target); !fault.empty()) return fault;
+    if (Fault fault = resolve_links(target)) return fault;
     bool replacing = false;
     struct stat old_file {};
-    if (Fault fault = check_replaceable(target, replacing, old_file); !fault.empty()) return fault;
+    if (Fault fault = check_replaceable(target, replacing, old_file)) return fault;
     // A rename would split the file from its other names.
     if (replacing && old_file.st_nlink > 1) return save_in_place(text, target, old_file);
 
@@ -348,7 +344,7 @@ Fault replace_file(std::string_view text, const fs::path& name, fs::path& target
     const mode_t create_mode = replacing ? S_IRUSR | S_IWUSR : 0666;
     fs::path temporary;
     const int fd = create_temporary_beside(target, create_mode, temporary);
-    if (fd < 0) return fault_of(errno);
+    if (fd < 0) return errno_fault(errno);
     if (replacing && !give_owner_and_group(fd, old_file)) {
         ::close(fd);
         ::unlink(temporary.c_str());
@@ -356,12 +352,12 @@ Fault replace_file(std::string_view text, const fs::path& name, fs::path& target
     }
     Fault fault = write_all(fd, text);
     // After the owner: a change of owner clears the set-user and set-group bits.
-    if (fault.empty() && replacing && ::fchmod(fd, old_file.st_mode & 07777) != 0)
-        fault = fault_of(errno);
-    if (fault.empty() && ::fsync(fd) != 0) fault = fault_of(errno);
-    if (::close(fd) != 0 && fault.empty()) fault = fault_of(errno);
-    if (fault.empty() && ::rename(temporary.c_str(), target.c_str()) != 0) fault = fault_of(errno);
-    if (!fault.empty()) {
+    if (!fault && replacing && ::fchmod(fd, old_file.st_mode & 07777) != 0)
+        fault = errno_fault(errno);
+    if (!fault && ::fsync(fd) != 0) fault = errno_fault(errno);
+    if (::close(fd) != 0 && !fault) fault = errno_fault(errno);
+    if (!fault && ::rename(temporary.c_str(), target.c_str()) != 0) fault = errno_fault(errno);
+    if (fault) {
         ::unlink(temporary.c_str());
         return fault;
     }
@@ -373,35 +369,36 @@ Fault replace_file(std::string_view text, const fs::path& name, fs::path& target
 // ---------------------------------------------------------------------------------------------
 // Writing an output.
 
-Fault why_not_an_output(const fs::path& name, const fs::path& kept) {
-    if (!kept.empty() && same_file(name, kept)) return Fault(IS_THE_KEPT_FILE);
+Fault why_not_an_output(const fs::path& name, const fs::path& table) {
+    if (!table.empty() && same_file(name, table)) return Fault(FaultKind::is_the_table);
     struct stat status {};
-    if (::stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return Fault(NOT_A_FILE);
+    if (::stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        return Fault(FaultKind::not_a_file);
     return {};
 }
 
-// Nothing is emptied before the file open is known to be a regular file other than `kept`:
+// Nothing is emptied before the file open is known to be a regular file other than `table`:
 // a table that a link planted meanwhile leads to loses nothing.
-Fault WritingFile::open(const fs::path& name, const fs::path& kept) {
-    if (Fault fault = why_not_an_output(name, kept); !fault.empty()) return fault;
+Fault WritingFile::open(const fs::path& name, const fs::path& table) {
+    if (Fault fault = why_not_an_output(name, table)) return fault;
     do {
         fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) return errno == ENXIO ? Fault(NOT_A_FILE) : fault_of(errno);
+    if (fd_ < 0) return errno == ENXIO ? Fault(FaultKind::not_a_file) : errno_fault(errno);
     struct stat status {
-    }, kept_status{};
+    }, table_status{};
     Fault fault;
     if (::fstat(fd_, &status) != 0)
-        fault = fault_of(errno);
+        fault = errno_fault(errno);
     else if (!S_ISREG(status.st_mode))
-        fault = NOT_A_FILE;
-    else if (!kept.empty() && ::stat(kept.c_str(), &kept_status) == 0 &&
-             same_inode(status, kept_status))
-        fault = IS_THE_KEPT_FILE;
+        fault = Fault(FaultKind::not_a_file);
+    else if (!table.empty() && ::stat(table.c_str(), &table_status) == 0 &&
+             same_inode(status, table_status))
+        fault = Fault(FaultKind::is_the_table);
     else if (::ftruncate(fd_, 0) != 0)
-        fault = fault_of(errno);
+        fault = errno_fault(errno);
     pending_.reserve(2 * PIECE); // nothing is allocated while the game runs
-    if (!fault.empty()) {
+    if (fault) {
         ::close(fd_);
         fd_ = -1;
     }
@@ -413,14 +410,14 @@ WritingFile::~WritingFile() {
 }
 
 void WritingFile::flush() {
-    if (fd_ >= 0 && fault_.empty()) fault_ = write_all(fd_, pending_);
+    if (fd_ >= 0 && !fault_) fault_ = write_all(fd_, pending_);
     pending_.clear();
 }
 
 Fault WritingFile::finish() {
     if (fd_ < 0) return fault_;
     flush();
-    if (::close(fd_) != 0 && fault_.empty()) fault_ = fault_of(errno);
+    if (::close(fd_) != 0 && !fault_) fault_ = errno_fault(errno);
     fd_ = -1;
     return fault_;
 }

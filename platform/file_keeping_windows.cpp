@@ -20,10 +20,6 @@ namespace trevlo {
 
 namespace fs = std::filesystem;
 
-Fault fault_of(int error) {
-    return std::strerror(error);
-}
-
 namespace {
 
 // The errno value the game's own words are chosen by, for a Windows error.
@@ -63,15 +59,19 @@ std::string utf8_of(std::wstring_view wide) {
 
 // The system's words for a Windows error, without the full stop, as strerror gives them.
 Fault windows_fault(DWORD error) {
+    const FaultKind kind =
+        error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FaultKind::missing
+        : error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS  ? FaultKind::name_taken
+                                                                       : FaultKind::system_error;
     wchar_t* words = nullptr;
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, error, 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr);
-    Fault fault = length > 0 ? utf8_of({words, length}) : "";
+    std::string said = length > 0 ? utf8_of({words, length}) : "";
     if (words != nullptr) ::LocalFree(words);
-    while (!fault.empty() && (std::strchr(" .\r\n", fault.back()) != nullptr)) fault.pop_back();
-    if (fault.empty()) fault = "Windows error " + std::to_string(error);
-    return fault;
+    while (!said.empty() && (std::strchr(" .\r\n", said.back()) != nullptr)) said.pop_back();
+    if (said.empty()) said = "Windows error " + std::to_string(error);
+    return Fault::of_system(kind, static_cast<int>(error), std::move(said));
 }
 
 // A save that cannot happen is said on stderr where there is one (a console, a pipe, a
@@ -129,14 +129,14 @@ DWORD reparse_tag(const fs::path& path) {
 
 // "trevlo3: cannot save FILE: REASON", in one write so that it stays one line; the name as
 // UTF-8, as the console of a program in UTF-8 shows it.
-void say_cannot_save(const fs::path& file, std::string_view reason) noexcept {
+void say_cannot_save(const fs::path& file, const Fault& reason) noexcept {
     try {
         std::error_code error;
         fs::path shown = fs::absolute(file, error);
         if (error) shown = file;
         const std::u8string name = shown.u8string();
         std::string line = "trevlo3: cannot save ";
-        line.append(name.begin(), name.end()).append(": ").append(reason).append("\n");
+        line.append(name.begin(), name.end()).append(": ").append(reason.words()).append("\n");
         say_on_stderr(line);
     } catch (...) {
     }
@@ -156,10 +156,10 @@ Fault resolve_links(fs::path& path) {
         if (reparse_tag(path) != IO_REPARSE_TAG_SYMLINK) return {};
         std::error_code error;
         const fs::path link = fs::read_symlink(path, error);
-        if (error) return error.message();
+        if (error) return errno_fault(error.value()).told_as(error.message());
         path = link.is_absolute() ? link : path.parent_path() / link;
     }
-    return Fault(TOO_MANY_LINKS);
+    return Fault(FaultKind::system_error, std::string(TOO_MANY_LINKS));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -194,26 +194,26 @@ bool is_plain_file(HANDLE file) {
 
 } // namespace
 
-int ReadingFile::open(const fs::path& path) {
+Fault ReadingFile::open(const fs::path& path) {
     const HANDLE file = open_for_reading(path);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         // A folder opens only for its own kind of access.
-        if (error == ERROR_ACCESS_DENIED && is_folder(path)) return -1;
-        return errno_of(error);
+        if (error == ERROR_ACCESS_DENIED && is_folder(path)) return Fault(FaultKind::not_a_file);
+        return errno_fault(errno_of(error));
     }
     fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
     if (fd < 0) {
         ::CloseHandle(file);
-        return EMFILE;
+        return errno_fault(EMFILE);
     }
-    return is_plain_file(file) ? 0 : -1;
+    return is_plain_file(file) ? Fault() : Fault(FaultKind::not_a_file);
 }
 
 // Links are followed by Windows itself; what it reaches must still be a plain file.
-int ReadingFile::open_following_links(const fs::path& path) {
+Fault ReadingFile::open_following_links(const fs::path& path) {
     fs::path target = path;
-    if (Fault fault = resolve_links(target); !fault.empty()) return ELOOP;
+    if (resolve_links(target)) return errno_fault(ELOOP);
     return open(target);
 }
 
@@ -226,13 +226,14 @@ ReadingFile::~ReadingFile() {
     if (fd >= 0) ::_close(fd);
 }
 
-long ReadingFile::read(char* into, std::size_t most) {
+Result<std::size_t> ReadingFile::read(char* into, std::size_t most) {
     const int got = ::_read(fd, into, static_cast<unsigned>(most < INT_MAX ? most : INT_MAX));
-    return got < 0 ? -errno : got;
+    if (got < 0) return errno_fault(errno);
+    return static_cast<std::size_t>(got);
 }
 
-int ReadingFile::rewind() {
-    return ::_lseeki64(fd, 0, SEEK_SET) == 0 ? 0 : errno;
+Fault ReadingFile::rewind() {
+    return ::_lseeki64(fd, 0, SEEK_SET) == 0 ? Fault() : errno_fault(errno);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -299,8 +300,8 @@ HANDLE create_temporary_beside(const fs::path& target, fs::path& temporary) {
     return INVALID_HANDLE_VALUE;
 }
 
-// What of the old file's attributes the new one keeps.
-constexpr DWORD KEPT_ATTRIBUTES =
+// What of the old file's attributes the new one carries over.
+constexpr DWORD CARRIED_ATTRIBUTES =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 // The old file, if there is one, may be replaced: a file we may write (not read-only, not a
@@ -312,7 +313,7 @@ Fault check_replaceable(const fs::path& target, bool& replacing, DWORD& attribut
         const DWORD error = ::GetLastError();
         return error == ERROR_FILE_NOT_FOUND ? Fault() : windows_fault(error);
     }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Fault(NOT_A_FILE);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return Fault(FaultKind::not_a_file);
     if (attributes & FILE_ATTRIBUTE_READONLY) return windows_fault(ERROR_ACCESS_DENIED);
     return {};
 }
@@ -326,10 +327,10 @@ Fault write_temporary(std::string_view text, const fs::path& target, DWORD attri
         return windows_fault(::GetLastError());
     }
     Fault fault = write_all(file.get(), text);
-    if (fault.empty() && !::FlushFileBuffers(file.get())) fault = windows_fault(::GetLastError());
-    if (!file.close() && fault.empty()) fault = windows_fault(::GetLastError());
-    if (fault.empty() && (attributes & KEPT_ATTRIBUTES) &&
-        !::SetFileAttributesW(temporary.c_str(), attributes & KEPT_ATTRIBUTES))
+    if (!fault && !::FlushFileBuffers(file.get())) fault = windows_fault(::GetLastError());
+    if (!file.close() && !fault) fault = windows_fault(::GetLastError());
+    if (!fault && (attributes & CARRIED_ATTRIBUTES) &&
+        !::SetFileAttributesW(temporary.c_str(), attributes & CARRIED_ATTRIBUTES))
         fault = windows_fault(::GetLastError());
     return fault;
 }
@@ -338,20 +339,19 @@ Fault write_temporary(std::string_view text, const fs::path& target, DWORD attri
 
 Fault replace_file(std::string_view text, const fs::path& name, fs::path& target) {
     target = name;
-    if (Fault fault = resolve_links(target); !fault.empty()) return fault;
+    if (Fault fault = resolve_links(target)) return fault;
     bool replacing = false;
     DWORD attributes = 0;
-    if (Fault fault = check_replaceable(target, replacing, attributes); !fault.empty())
-        return fault;
+    if (Fault fault = check_replaceable(target, replacing, attributes)) return fault;
 
     fs::path temporary;
     Fault fault = write_temporary(text, target, replacing ? attributes : 0, temporary);
     // The name changes over in one step that reaches the disk before it returns: a reader
     // sees the old file or the new one, and a power cut leaves one of them.
-    if (fault.empty() && !::MoveFileExW(temporary.c_str(), target.c_str(),
-                                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!fault && !::MoveFileExW(temporary.c_str(), target.c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         fault = windows_fault(::GetLastError());
-    if (!fault.empty()) {
+    if (fault) {
         if (!temporary.empty()) ::DeleteFileW(temporary.c_str());
         return fault;
     }
@@ -379,33 +379,33 @@ void take_copy_if_torn(const fs::path&, bool (*)(std::string_view)) {}
 // ---------------------------------------------------------------------------------------------
 // Writing an output.
 
-Fault why_not_an_output(const fs::path& name, const fs::path& kept) {
-    if (!kept.empty() && same_file(name, kept)) return Fault(IS_THE_KEPT_FILE);
+Fault why_not_an_output(const fs::path& name, const fs::path& table) {
+    if (!table.empty() && same_file(name, table)) return Fault(FaultKind::is_the_table);
     std::error_code error;
     const fs::file_status status = fs::status(name, error);
-    if (fs::exists(status) && !fs::is_regular_file(status)) return Fault(NOT_A_FILE);
+    if (fs::exists(status) && !fs::is_regular_file(status)) return Fault(FaultKind::not_a_file);
     return {};
 }
 
-// Nothing is emptied before the file is known to be a plain file other than `kept`.
-Fault WritingFile::open(const fs::path& name, const fs::path& kept) {
-    if (Fault fault = why_not_an_output(name, kept); !fault.empty()) return fault;
+// Nothing is emptied before the file is known to be a plain file other than `table`.
+Fault WritingFile::open(const fs::path& name, const fs::path& table) {
+    if (Fault fault = why_not_an_output(name, table)) return fault;
     const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return windows_fault(::GetLastError());
     Fault fault;
     if (!is_plain_file(file))
-        fault = NOT_A_FILE;
+        fault = Fault(FaultKind::not_a_file);
     else if (!::SetEndOfFile(file))
         fault = windows_fault(::GetLastError());
-    if (!fault.empty()) {
+    if (fault) {
         ::CloseHandle(file);
         return fault;
     }
     fd_ = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
     if (fd_ < 0) {
         ::CloseHandle(file);
-        return fault_of(EMFILE);
+        return errno_fault(EMFILE);
     }
     pending_.reserve(2 * PIECE); // nothing is allocated while the game runs
     return {};
@@ -416,7 +416,7 @@ WritingFile::~WritingFile() {
 }
 
 void WritingFile::flush() {
-    if (fd_ >= 0 && fault_.empty())
+    if (fd_ >= 0 && !fault_)
         fault_ = write_all(reinterpret_cast<HANDLE>(::_get_osfhandle(fd_)), pending_);
     pending_.clear();
 }
@@ -424,7 +424,7 @@ void WritingFile::flush() {
 Fault WritingFile::finish() {
     if (fd_ < 0) return fault_;
     flush();
-    if (::_close(fd_) != 0 && fault_.empty()) fault_ = fault_of(errno);
+    if (::_close(fd_) != 0 && !fault_) fault_ = errno_fault(errno);
     fd_ = -1;
     return fault_;
 }

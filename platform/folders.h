@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fault.h"
+
 namespace trevlo {
 
 enum class PlayerFolder {
@@ -13,13 +15,13 @@ enum class PlayerFolder {
     pictures, // screenshots: the desktop's pictures folder /trevlo3, ~/Pictures/trevlo3
 };
 
-// The game's folder of that kind, whether or not it exists yet; "" and the reason in
-// `error` when the player has no home folder to put it in.
-std::string player_folder(PlayerFolder kind, std::string& error);
+// The game's folder of that kind, whether or not it exists yet; or why there is none (the
+// player has no home folder to put it in).
+Result<std::string> player_folder(PlayerFolder kind);
 
-// The same, made (with what is missing above it) when it is missing: "" and the reason
-// in `error` when it cannot be made or is not a folder.
-std::string make_player_folder(PlayerFolder kind, std::string& error);
+// The same, made (with what is missing above it) when it is missing; or why it cannot be
+// made, or is not a folder.
+Result<std::string> make_player_folder(PlayerFolder kind);
 
 // The separator of the paths this system names its files with: '/', or '\\' on Windows.
 char path_separator();

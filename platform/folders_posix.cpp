@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string_view>
@@ -93,34 +92,33 @@ bool is_folder(const std::string& path) {
 }
 
 // mkdir -p with the mode for the last folder; the ones above it get the usual 0755.
-bool make_folders(const std::string& path, mode_t mode, std::string& error) {
-    if (is_folder(path)) return true;
+Fault make_folders(const std::string& path, mode_t mode) {
+    if (is_folder(path)) return {};
     const std::size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0 &&
-        !make_folders(path.substr(0, slash), 0755, error))
-        return false;
-    if (::mkdir(path.c_str(), mode) == 0 || (errno == EEXIST && is_folder(path))) return true;
-    error = "cannot make the folder " + path + ": " + std::strerror(errno);
-    return false;
+    if (slash != std::string::npos && slash > 0)
+        if (Fault fault = make_folders(path.substr(0, slash), 0755)) return fault;
+    if (::mkdir(path.c_str(), mode) == 0 || (errno == EEXIST && is_folder(path))) return {};
+    const Fault fault = errno_fault(errno);
+    return fault.told_as("cannot make the folder " + path + ": " + fault.words());
 }
 } // namespace
 
-std::string player_folder(PlayerFolder kind, std::string& error) {
+Result<std::string> player_folder(PlayerFolder kind) {
     const std::optional<std::string> home = home_folder();
-    if (!home) {
-        error = "HOME is not set, so there is no folder of the player's";
-        return "";
-    }
+    if (!home)
+        return Fault(FaultKind::other, "HOME is not set, so there is no folder of the player's");
     return base_folder(kind, *home) + std::string(GAME_FOLDER);
 }
 
-std::string make_player_folder(PlayerFolder kind, std::string& error) {
-    const std::string folder = player_folder(kind, error);
-    if (folder.empty()) return "";
+Result<std::string> make_player_folder(PlayerFolder kind) {
+    Result<std::string> folder = player_folder(kind);
+    if (!folder.ok()) return folder;
     // The data folder's base is private to the player, as the XDG rules ask of it.
-    const std::string base = folder.substr(0, folder.size() - GAME_FOLDER.size());
+    const std::string& path = folder.value();
+    const std::string base = path.substr(0, path.size() - GAME_FOLDER.size());
     const mode_t base_mode = kind == PlayerFolder::data ? 0700 : 0755;
-    if (!make_folders(base, base_mode, error) || !make_folders(folder, 0755, error)) return "";
+    if (Fault fault = make_folders(base, base_mode)) return fault;
+    if (Fault fault = make_folders(path, 0755)) return fault;
     return folder;
 }
 

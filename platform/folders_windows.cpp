@@ -31,28 +31,29 @@ std::string utf8(const fs::path& path) {
 }
 } // namespace
 
-std::string player_folder(PlayerFolder kind, std::string& error) {
+Result<std::string> player_folder(PlayerFolder kind) {
     const fs::path base =
         known_folder(kind == PlayerFolder::data ? FOLDERID_RoamingAppData : FOLDERID_Pictures);
-    if (base.empty()) {
-        error = kind == PlayerFolder::data ? "Windows names no application data folder"
-                                           : "Windows names no pictures folder";
-        return "";
-    }
+    if (base.empty())
+        return Fault(FaultKind::other, kind == PlayerFolder::data
+                                           ? "Windows names no application data folder"
+                                           : "Windows names no pictures folder");
     return utf8(base / L"trevlo3");
 }
 
-std::string make_player_folder(PlayerFolder kind, std::string& error) {
-    const std::string path = player_folder(kind, error);
-    if (path.empty()) return "";
+Result<std::string> make_player_folder(PlayerFolder kind) {
+    Result<std::string> found = player_folder(kind);
+    if (!found.ok()) return found;
+    const std::string& path = found.value();
     std::error_code failed;
     const fs::path folder = fs::u8path(path);
     fs::create_directories(folder, failed);
     if (failed || !fs::is_directory(folder, failed)) {
-        error = "cannot make " + path + (failed ? ": " + failed.message() : ": not a folder");
-        return "";
+        if (!failed) return Fault(FaultKind::not_a_file, "cannot make " + path + ": not a folder");
+        return Fault::of_system(FaultKind::system_error, failed.value(),
+                                "cannot make " + path + ": " + failed.message());
     }
-    return path;
+    return found;
 }
 
 char path_separator() {

@@ -214,15 +214,16 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
     return line;
 }
 
-std::string refused_output(const CommandLine& line, const std::filesystem::path& kept) {
+Fault refused_output(const CommandLine& line, const std::filesystem::path& table) {
     const std::pair<std::string_view, const std::string*> outputs[] = {
         {"--record", &line.record_file}, {"--state", &line.state_file}};
     for (const auto& [option, file] : outputs) {
         if (file->empty()) continue;
-        if (const Fault fault = why_not_an_output(*file, kept); !fault.empty())
-            return std::string(option) + " " + *file + ": " + fault + "; nothing was written";
+        if (const Fault fault = why_not_an_output(*file, table))
+            return fault.told_as(std::string(option) + " " + *file + ": " + fault.words() +
+                                 "; nothing was written");
     }
-    return "";
+    return {};
 }
 
 std::string usage_text(Layout layout, System system) {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/fault.h"
+
 namespace trevlo {
 
 // Where a program keeps trevlo3.txt: the program in the build tree in the folder it is
@@ -40,8 +42,8 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
                                               std::string& error);
 
 // Why an output the line names (--record, --state) may not be written, in one line: it is
-// `kept` (the table) by some name, or there and no regular file. "" when all may be.
-std::string refused_output(const CommandLine& line, const std::filesystem::path& kept);
+// `table` (trevlo3.txt) by some name, or there and no regular file. No fault when all may be.
+Fault refused_output(const CommandLine& line, const std::filesystem::path& table);
 
 // The one line that refuses a command line: the reason (the option it names) and where the
 // options are listed.

@@ -20,7 +20,7 @@
 
 namespace {
 
-using trevlo::replay::Recording;
+using trevlo::record::Recording;
 
 // The installed program (the package's build) keeps one trevlo3.txt per player; the one in
 // the build tree keeps it in the current folder, so tests, replays and recordings read the
@@ -39,7 +39,11 @@ bool in_data_folder(const trevlo::CommandLine& line) {
 std::string settings_file_path(const trevlo::CommandLine& line, std::string& error) {
     std::string folder;
     if (in_data_folder(line)) {
-        folder = trevlo::player_folder(trevlo::PlayerFolder::data, error);
+        const trevlo::Result<std::string> found = trevlo::player_folder(trevlo::PlayerFolder::data);
+        if (found.ok())
+            folder = found.value();
+        else
+            error = found.fault().words();
     } else {
         std::error_code failed;
         folder = std::filesystem::current_path(failed).string();
@@ -52,8 +56,12 @@ std::string settings_file_path(const trevlo::CommandLine& line, std::string& err
 // when missing, or the current folder.
 bool enter_settings_folder(const trevlo::CommandLine& line, std::string& error) {
     if (!in_data_folder(line)) return true;
-    const std::string folder = trevlo::make_player_folder(trevlo::PlayerFolder::data, error);
-    if (folder.empty()) return false;
+    const trevlo::Result<std::string> made = trevlo::make_player_folder(trevlo::PlayerFolder::data);
+    if (!made.ok()) {
+        error = made.fault().words();
+        return false;
+    }
+    const std::string& folder = made.value();
     std::error_code failed;
     std::filesystem::current_path(std::filesystem::u8path(folder), failed);
     if (failed) {
@@ -92,7 +100,9 @@ class PlaybackFolder {
             error = "cannot enter " + path_ + ": " + failed.message();
             return false;
         }
-        return trevlo::replay::prepare_settings_file(recording, error);
+        const trevlo::Fault fault = trevlo::record::prepare_settings_file(recording);
+        if (fault) error = fault.words();
+        return !fault;
     }
 
     void remove() {
@@ -139,18 +149,19 @@ int main(int argc, char** argv) {
     // The player's table, which no output may go over (a playback runs in another folder).
     std::error_code ignored;
     std::string no_table;
-    std::filesystem::path kept = settings_file_path(*line, no_table);
-    if (kept.empty()) kept = std::filesystem::absolute(trevlo::SETTINGS_FILE_NAME, ignored);
-    if (const std::string refused = trevlo::refused_output(*line, kept); !refused.empty()) {
-        std::fprintf(stderr, "trevlo3: %s\n", refused.c_str());
+    std::filesystem::path table = settings_file_path(*line, no_table);
+    if (table.empty()) table = std::filesystem::absolute(trevlo::SETTINGS_FILE_NAME, ignored);
+    if (const trevlo::Fault refused = trevlo::refused_output(*line, table)) {
+        std::fprintf(stderr, "trevlo3: %s\n", refused.words().c_str());
         return 2;
     }
     // A recording that cannot be played is refused before any window opens.
     std::optional<Recording> recording;
     if (!line->play_file.empty()) {
         recording.emplace();
-        if (!trevlo::replay::read_recording(line->play_file, *recording, error)) {
-            std::fprintf(stderr, "trevlo3: %s\n", error.c_str());
+        if (const trevlo::Fault fault =
+                trevlo::record::read_recording(line->play_file, *recording)) {
+            std::fprintf(stderr, "trevlo3: %s\n", fault.words().c_str());
             return 2;
         }
     }
@@ -178,7 +189,7 @@ int main(int argc, char** argv) {
     trevlo::Host* host = window.get();
 
     PlaybackFolder folder;
-    std::optional<trevlo::replay::PlaybackHost> playback;
+    std::optional<trevlo::record::PlaybackHost> playback;
     if (recording) {
         if (!folder.enter(*recording, error)) {
             std::fprintf(stderr, "trevlo3: %s\n", error.c_str());
@@ -188,20 +199,21 @@ int main(int argc, char** argv) {
         playback->before_end = [&folder] { folder.remove(); };
         host = &*playback;
     }
-    std::unique_ptr<trevlo::replay::RecordingHost> recorder;
+    std::unique_ptr<trevlo::record::RecordingHost> recorder;
     if (!record_file.empty() || !state_file.empty()) {
-        recorder = trevlo::replay::RecordingHost::open(*host, record_file, state_file, error, kept);
-        if (!recorder) {
-            std::fprintf(stderr, "trevlo3: %s\n", error.c_str());
+        auto opened = trevlo::record::RecordingHost::open(*host, record_file, state_file, table);
+        if (!opened.ok()) {
+            std::fprintf(stderr, "trevlo3: %s\n", opened.fault().words().c_str());
             return 1;
         }
+        recorder = std::move(opened.value());
         host = recorder.get();
     }
 
     trevlo::install_host(host);
     try {
         trevlo::run_program();
-    } catch (const trevlo::replay::PlaybackFailed& failed) {
+    } catch (const trevlo::record::PlaybackFailed& failed) {
         std::fprintf(stderr, "trevlo3: %s: %s\n", line->play_file.c_str(), failed.message.c_str());
         if (recorder) recorder->finish();
         return 1;

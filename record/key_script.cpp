@@ -6,7 +6,7 @@
 #include <charconv>
 #include <utility>
 
-namespace trevlo::replay {
+namespace trevlo::record {
 
 namespace {
 struct NamedKey {
@@ -105,7 +105,7 @@ std::string key_name(const KeyText& key) {
     return "Char+" + std::to_string(code);
 }
 
-bool parse_key_script(std::istream& in, std::vector<ScriptedKey>& keys, std::string& error) {
+Fault parse_key_script(std::istream& in, std::vector<ScriptedKey>& keys) {
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
@@ -117,23 +117,17 @@ bool parse_key_script(std::istream& in, std::vector<ScriptedKey>& keys, std::str
         std::string_view name = gap == std::string_view::npos ? "" : trim(s.substr(gap));
         ScriptedKey key;
         auto [end, ec] = std::from_chars(pass.data(), pass.data() + pass.size(), key.poll);
-        if (ec != std::errc() || end != pass.data() + pass.size() || key.poll < 1) {
-            error = "line " + std::to_string(number) + ": \"" + std::string(pass) +
-                    "\" is no poll number (1 or more)";
-            return false;
-        }
-        if (!parse_key_name(name, key)) {
-            error =
-                "line " + std::to_string(number) + ": unknown key \"" + std::string(name) + "\"";
-            return false;
-        }
-        if (!keys.empty() && key.poll < keys.back().poll) {
-            error = "line " + std::to_string(number) + ": poll numbers must not go back";
-            return false;
-        }
+        const std::string at = "line " + std::to_string(number) + ": ";
+        if (ec != std::errc() || end != pass.data() + pass.size() || key.poll < 1)
+            return Fault(FaultKind::other,
+                         at + "\"" + std::string(pass) + "\" is no poll number (1 or more)");
+        if (!parse_key_name(name, key))
+            return Fault(FaultKind::other, at + "unknown key \"" + std::string(name) + "\"");
+        if (!keys.empty() && key.poll < keys.back().poll)
+            return Fault(FaultKind::other, at + "poll numbers must not go back");
         keys.push_back(key);
     }
-    return true;
+    return {};
 }
 
-} // namespace trevlo::replay
+} // namespace trevlo::record

@@ -8,9 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fault.h"
 #include "platform/keyboard.h"
 
-namespace trevlo::replay {
+namespace trevlo::record {
 
 struct ScriptedKey {
     enum class Kind { key, quick_exit };
@@ -28,8 +29,8 @@ bool parse_key_name(std::string_view name, ScriptedKey& out);
 // The name parse_key_name reads back as this key.
 std::string key_name(const KeyText& key);
 
-// Reads a whole script; blank lines and lines starting with '#' are skipped. On a
-// bad line, error names it and false is returned.
-bool parse_key_script(std::istream& in, std::vector<ScriptedKey>& keys, std::string& error);
+// Reads a whole script; blank lines and lines starting with '#' are skipped. A bad line
+// gives a fault that names it.
+Fault parse_key_script(std::istream& in, std::vector<ScriptedKey>& keys);
 
-} // namespace trevlo::replay
+} // namespace trevlo::record

@@ -14,7 +14,7 @@
 #include "record/key_script.h"
 #include "shell/settings_file.h"
 
-namespace trevlo::replay {
+namespace trevlo::record {
 
 namespace {
 constexpr std::string_view HEADER = "trevlo3 recording 1";
@@ -91,6 +91,11 @@ std::optional<std::string> unescaped(std::string_view text) {
     return out;
 }
 
+// A recording the game cannot follow, and where.
+Fault damaged(std::string words) {
+    return Fault(FaultKind::other, std::move(words));
+}
+
 template <class Number> bool whole_number(std::string_view s, Number& out) {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return !s.empty() && ec == std::errc() && end == s.data() + s.size();
@@ -113,43 +118,41 @@ class Reader {
   public:
     explicit Reader(Recording& out) : out_(out) {}
 
-    // One line (without its line end); false with the reason in `error`.
-    bool take(std::string_view line, std::string& error) {
-        if (line.empty() || line.front() == '#') return true;
-        if (ended_) return fail(error, "something follows the end line");
+    // One line (without its line end), or why it is none of a recording.
+    Fault take(std::string_view line) {
+        if (line.empty() || line.front() == '#') return {};
+        if (ended_) return damaged("something follows the end line");
         const std::size_t gap = line.find(' ');
         const std::string_view kind = line.substr(0, gap);
         const std::string_view rest = gap == std::string_view::npos ? "" : line.substr(gap + 1);
-        if (kind == "settings") return take_settings(rest, error);
-        if (!settings_seen_) return fail(error, "the settings line must come first");
-        if (kind == "clock") return take_clock(rest, error);
-        if (kind == "key") return take_key(rest, error);
-        if (kind == "quit") return take_quit(rest, error);
-        if (kind == "end") return take_end(rest, error);
+        if (kind == "settings") return take_settings(rest);
+        if (!settings_seen_) return damaged("the settings line must come first");
+        if (kind == "clock") return take_clock(rest);
+        if (kind == "key") return take_key(rest);
+        if (kind == "quit") return take_quit(rest);
+        if (kind == "end") return take_end(rest);
         std::string why = "\"";
         why += kind;
-        return fail(error, why + "\" is no line of a recording");
+        return damaged(why + "\" is no line of a recording");
     }
 
     bool ended() const { return ended_; }
 
   private:
-    bool fail(std::string& error, const std::string& why) {
-        error = why;
-        return false;
-    }
-
-    bool take_settings(std::string_view rest, std::string& error) {
-        if (settings_seen_) return fail(error, "a second settings line");
+    Fault take_settings(std::string_view rest) {
+        if (settings_seen_) return damaged("a second settings line");
         settings_seen_ = true;
-        if (rest == "none") return true;
-        if (rest == "unusable") return out_.settings_unusable = true;
+        if (rest == "none") return {};
+        if (rest == "unusable") {
+            out_.settings_unusable = true;
+            return {};
+        }
         out_.settings = unescaped(rest);
-        if (!out_.settings) return fail(error, "the settings are no quoted text");
-        return true;
+        if (!out_.settings) return damaged("the settings are no quoted text");
+        return {};
     }
 
-    bool take_clock(std::string_view rest, std::string& error) {
+    Fault take_clock(std::string_view rest) {
         const std::string text(rest);
         char* end = nullptr;
         errno = 0;
@@ -157,47 +160,47 @@ class Reader {
         // A day, and a leap second.
         if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(seconds) || seconds < 0 ||
             seconds >= 86401)
-            return fail(error, "\"" + text + "\" is no clock reading (seconds since midnight)");
+            return damaged("\"" + text + "\" is no clock reading (seconds since midnight)");
         out_.clocks.push_back(seconds);
-        return true;
+        return {};
     }
 
-    bool take_key(std::string_view rest, std::string& error) {
+    Fault take_key(std::string_view rest) {
         const std::vector<std::string_view> w = words(rest);
         RecordedKey key;
         if (w.size() != 2 || !whole_number(w[0], key.poll) || key.poll < 1)
-            return fail(error, "a key line is \"key POLL NAME\"");
+            return damaged("a key line is \"key POLL NAME\"");
         if (!out_.keys.empty() && key.poll <= out_.keys.back().poll)
-            return fail(error, "key poll numbers must go up");
+            return damaged("key poll numbers must go up");
         ScriptedKey named;
         if (!parse_key_name(w[1], named) || named.kind != ScriptedKey::Kind::key)
-            return fail(error, "unknown key \"" + std::string(w[1]) + "\"");
+            return damaged("unknown key \"" + std::string(w[1]) + "\"");
         key.key = named.key;
         out_.keys.push_back(key);
-        return true;
+        return {};
     }
 
-    bool take_quit(std::string_view rest, std::string& error) {
+    Fault take_quit(std::string_view rest) {
         const std::vector<std::string_view> w = words(rest);
         RecordedQuit quit;
-        if (out_.quit) return fail(error, "a second quit line");
+        if (out_.quit) return damaged("a second quit line");
         if (w.empty() || w.size() > 2 || !whole_number(w[0], quit.polls) || quit.polls < 0 ||
             (w.size() == 2 && w[1] != "shown"))
-            return fail(error, "a quit line is \"quit POLLS\" or \"quit POLLS shown\"");
+            return damaged("a quit line is \"quit POLLS\" or \"quit POLLS shown\"");
         quit.shown = w.size() == 2;
         out_.quit = quit;
-        return true;
+        return {};
     }
 
-    bool take_end(std::string_view rest, std::string& error) {
+    Fault take_end(std::string_view rest) {
         if (!whole_number(rest, out_.polls) || out_.polls < 0)
-            return fail(error, "an end line is \"end POLLS\"");
+            return damaged("an end line is \"end POLLS\"");
         if (!out_.keys.empty() && out_.keys.back().poll > out_.polls)
-            return fail(error, "a key comes after the end");
+            return damaged("a key comes after the end");
         if (out_.quit && out_.quit->polls > out_.polls)
-            return fail(error, "the quit comes after the end");
+            return damaged("the quit comes after the end");
         ended_ = true;
-        return true;
+        return {};
     }
 
     Recording& out_;
@@ -238,140 +241,118 @@ std::string end_line(std::int64_t polls) {
     return "end " + std::to_string(polls) + "\n";
 }
 
-bool parse_recording(std::string_view text, Recording& out, std::string& error) {
+Fault parse_recording(std::string_view text, Recording& out) {
     out = Recording{};
     const std::size_t first_end = text.find('\n');
     std::string_view first = text.substr(0, first_end);
     if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
-    if (first != HEADER) {
-        error =
-            "not a recording of trevlo3 (its first line is not \"" + std::string(HEADER) + "\")";
-        return false;
-    }
+    if (first != HEADER)
+        return damaged("not a recording of trevlo3 (its first line is not \"" +
+                       std::string(HEADER) + "\")");
     Reader reader(out);
     int number = 1;
     std::size_t at = first_end == std::string_view::npos ? text.size() : first_end + 1;
     while (at < text.size()) {
         ++number;
         const std::size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) {
-            error = "line " + std::to_string(number) + " is cut short: the recording is incomplete";
-            return false;
-        }
+        if (end == std::string_view::npos)
+            return damaged("line " + std::to_string(number) +
+                           " is cut short: the recording is incomplete");
         std::string_view line = text.substr(at, end - at);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        std::string why;
-        if (!reader.take(line, why)) {
-            error = "line " + std::to_string(number) + ": " + why;
-            return false;
-        }
+        if (const Fault why = reader.take(line))
+            return why.told_as("line " + std::to_string(number) + ": " + why.words());
         at = end + 1;
     }
-    if (!reader.ended()) {
-        error = "the recording is incomplete: it has no end line (was the program killed?)";
-        return false;
-    }
-    return true;
+    if (!reader.ended())
+        return damaged("the recording is incomplete: it has no end line (was the program killed?)");
+    return {};
 }
 
 namespace {
 
 // The recording's bytes: none of a pipe or a device (which may never end), and of a file too
 // big or not a recording no more than its first piece.
-bool read_recording_text(const std::string& path, std::string& text, std::string& error) {
+Fault read_recording_text(const std::string& path, std::string& text) {
+    const Fault too_big(FaultKind::too_large, path + ": too big for a recording");
     ReadingFile file;
-    if (const int refused = file.open_following_links(path); refused != 0) {
-        error = "cannot read " + path + ": " +
-                (refused < 0 ? std::string(NOT_A_FILE) : fault_of(refused));
-        return false;
-    }
-    if (file.size() > static_cast<long long>(LARGEST_RECORDING)) {
-        error = path + ": too big for a recording";
-        return false;
-    }
+    if (const Fault refused = file.open_following_links(path))
+        return refused.told_as("cannot read " + path + ": " + refused.words());
+    if (file.size() > static_cast<long long>(LARGEST_RECORDING)) return too_big;
     char block[65536];
     for (;;) {
         // One byte past the limit tells a file too big; nothing further is read.
         const std::size_t room = LARGEST_RECORDING + 1 - text.size();
-        const long got = file.read(block, std::min(sizeof block, room));
-        if (got < 0) {
-            error = "cannot read " + path + ": " + fault_of(static_cast<int>(-got));
-            return false;
-        }
-        if (got == 0) return true;
+        const Result<std::size_t> got = file.read(block, std::min(sizeof block, room));
+        if (!got.ok())
+            return got.fault().told_as("cannot read " + path + ": " + got.fault().words());
+        if (got.value() == 0) return {};
         const bool first = text.empty();
-        text.append(block, static_cast<std::size_t>(got));
-        if (first && text.size() >= HEADER.size() && !text.starts_with(HEADER)) return true;
-        if (text.size() > LARGEST_RECORDING) {
-            error = path + ": too big for a recording";
-            return false;
-        }
+        text.append(block, got.value());
+        if (first && text.size() >= HEADER.size() && !text.starts_with(HEADER)) return {};
+        if (text.size() > LARGEST_RECORDING) return too_big;
     }
 }
 
 } // namespace
 
-bool read_recording(const std::string& path, Recording& out, std::string& error) {
+Fault read_recording(const std::string& path, Recording& out) {
     std::string text;
-    if (!read_recording_text(path, text, error)) return false;
-    if (!parse_recording(text, out, error)) {
-        error = path + ": " + error;
-        return false;
-    }
-    return true;
+    if (Fault fault = read_recording_text(path, text)) return fault;
+    if (Fault fault = parse_recording(text, out)) return fault.told_as(path + ": " + fault.words());
+    return {};
 }
 
-bool current_settings_file(Recording& start, std::string& error) {
+Fault current_settings_file(Recording& start) {
     start.settings.reset();
     start.settings_unusable = false;
     // What the load will read, after the copy of a save cut off is back in the file.
     take_back_cut_off_save();
     std::filesystem::path file = SETTINGS_FILE_NAME;
     ReadingFile reading;
-    const int refused = resolve_links(file).empty() ? reading.open(file) : EACCES;
-    if (refused == ENOENT) return true;
+    Fault refused = resolve_links(file);
+    if (!refused) refused = reading.open(file);
+    if (refused == FaultKind::missing) return {};
     // Not a regular file, unreadable, or a read that fails: the game keeps it as it is.
-    start.settings_unusable = refused != 0;
+    start.settings_unusable = static_cast<bool>(refused);
     std::string bytes;
     char block[65536];
-    for (long got = 1; got > 0 && !start.settings_unusable;) {
-        got = reading.read(block, sizeof block);
-        if (got < 0) start.settings_unusable = true;
-        if (got > 0) bytes.append(block, static_cast<std::size_t>(got));
-        if (bytes.size() > LARGEST_SETTINGS) {
-            error = std::string("cannot record: ") + SETTINGS_FILE_NAME +
-                    " is larger than a recording keeps (32 MB)";
-            return false;
-        }
+    for (std::size_t got = 1; got > 0 && !start.settings_unusable;) {
+        const Result<std::size_t> read = reading.read(block, sizeof block);
+        got = read.ok() ? read.value() : 0;
+        if (!read.ok()) start.settings_unusable = true;
+        bytes.append(block, got);
+        if (bytes.size() > LARGEST_SETTINGS)
+            return Fault(FaultKind::too_large, std::string("cannot record: ") + SETTINGS_FILE_NAME +
+                                                   " is larger than a recording keeps (32 MB)");
     }
     if (!start.settings_unusable) start.settings = std::move(bytes);
-    return true;
+    return {};
 }
 
-bool prepare_settings_file(const Recording& recording, std::string& error) {
+Fault prepare_settings_file(const Recording& recording) {
     namespace fs = std::filesystem;
     std::error_code failed;
     const fs::file_status there = fs::symlink_status(SETTINGS_FILE_NAME, failed);
-    if (fs::is_directory(there) && recording.settings_unusable) return true;
+    if (fs::is_directory(there) && recording.settings_unusable) return {};
     if (fs::exists(there) && !fs::is_regular_file(there) && !fs::is_symlink(there)) {
-        error = std::string("cannot write ") + SETTINGS_FILE_NAME + ": " + std::string(NOT_A_FILE);
-        return false;
+        const Fault not_a_file(FaultKind::not_a_file);
+        return not_a_file.told_as(std::string("cannot write ") + SETTINGS_FILE_NAME + ": " +
+                                  not_a_file.words());
     }
     if (!recording.settings) {
         if (fs::remove(SETTINGS_FILE_NAME, failed) || !failed) {
             if (!recording.settings_unusable || fs::create_directory(SETTINGS_FILE_NAME, failed))
-                return true;
+                return {};
         }
-        error = std::string("cannot prepare ") + SETTINGS_FILE_NAME + ": " + failed.message();
-        return false;
+        return Fault::of_system(FaultKind::system_error, failed.value(),
+                                std::string("cannot prepare ") + SETTINGS_FILE_NAME + ": " +
+                                    failed.message());
     }
     fs::path target;
-    if (const Fault fault = replace_file(*recording.settings, SETTINGS_FILE_NAME, target);
-        !fault.empty()) {
-        error = "cannot write " + target.string() + ": " + fault;
-        return false;
-    }
-    return true;
+    if (const Fault fault = replace_file(*recording.settings, SETTINGS_FILE_NAME, target))
+        return fault.told_as("cannot write " + target.string() + ": " + fault.words());
+    return {};
 }
 
-} // namespace trevlo::replay
+} // namespace trevlo::record

@@ -21,9 +21,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fault.h"
 #include "platform/keyboard.h"
 
-namespace trevlo::replay {
+namespace trevlo::record {
 
 struct RecordedKey {
     std::int64_t poll = 0;
@@ -53,20 +54,20 @@ std::string key_line(std::int64_t poll, const KeyText& key);
 std::string quit_line(const RecordedQuit& quit);
 std::string end_line(std::int64_t polls);
 
-// Reads a whole recording; a damaged or cut-short one gives false and says where. Only a
+// Reads a whole recording; a damaged or cut-short one gives a fault that says where. Only a
 // regular file is read (a pipe or a device is refused at once), and one too big for a
-// recording, or not starting as one, before it is read any further.
-bool parse_recording(std::string_view text, Recording& out, std::string& error);
-bool read_recording(const std::string& path, Recording& out, std::string& error);
+// recording (too_large), or not starting as one, before it is read any further.
+Fault parse_recording(std::string_view text, Recording& out);
+Fault read_recording(const std::string& path, Recording& out);
 
 // trevlo3.txt in the current folder as the game's load will find it: its bytes (`settings`),
-// nothing (none there), or `unusable` (there, but not a file the load can read). False, with
-// the reason, for a file too big to keep in a recording.
-bool current_settings_file(Recording& start, std::string& error);
+// nothing (none there), or `unusable` (there, but not a file the load can read). A fault of the
+// kind too_large for a file too big to keep in a recording.
+Fault current_settings_file(Recording& start);
 
 // Puts the recording's trevlo3.txt into the current folder: its bytes, no file where the
 // recorded run had none, or one the load cannot use (a folder of that name) where the recorded
 // run had such a file.
-bool prepare_settings_file(const Recording& recording, std::string& error);
+Fault prepare_settings_file(const Recording& recording);
 
-} // namespace trevlo::replay
+} // namespace trevlo::record

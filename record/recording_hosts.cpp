@@ -9,7 +9,7 @@
 #include "record/state_trace.h"
 #include "world/running_screen.h"
 
-namespace trevlo::replay {
+namespace trevlo::record {
 
 std::string ended_early(std::int64_t played, std::int64_t recorded) {
     return "the playback ended after key poll " + std::to_string(played) +
@@ -23,21 +23,20 @@ RecordingHost* recording_now = nullptr;
 PlaybackHost* playing_now = nullptr;
 } // namespace
 
-std::unique_ptr<RecordingHost> RecordingHost::open(Host& inner, const std::string& record_file,
-                                                   const std::string& state_file,
-                                                   std::string& error,
-                                                   const std::filesystem::path& kept) {
+Result<std::unique_ptr<RecordingHost>> RecordingHost::open(Host& inner,
+                                                           const std::string& record_file,
+                                                           const std::string& state_file,
+                                                           const std::filesystem::path& table) {
     std::unique_ptr<RecordingHost> host(new RecordingHost(inner));
     Recording start;
-    if (!record_file.empty() && !current_settings_file(start, error)) return nullptr;
-    auto open_file = [&error, &kept](const std::string& name, WritingFile& file) {
-        if (name.empty()) return true;
-        const Fault fault = file.open(name, kept);
-        if (!fault.empty()) error = "cannot write " + name + ": " + fault;
-        return fault.empty();
+    if (!record_file.empty())
+        if (Fault fault = current_settings_file(start)) return fault;
+    auto open_file = [&table](const std::string& name, WritingFile& file) {
+        const Fault fault = name.empty() ? Fault() : file.open(name, table);
+        return fault ? fault.told_as("cannot write " + name + ": " + fault.words()) : fault;
     };
-    if (!open_file(record_file, host->record_) || !open_file(state_file, host->state_))
-        return nullptr;
+    if (Fault fault = open_file(record_file, host->record_)) return fault;
+    if (Fault fault = open_file(state_file, host->state_)) return fault;
     host->record_name_ = record_file;
     host->state_name_ = state_file;
     if (host->record_.is_open()) {
@@ -102,9 +101,9 @@ bool RecordingHost::finish() {
     bool ok = true;
     auto close = [&ok](WritingFile& file, const std::string& name, const char* what) {
         if (!file.is_open()) return;
-        if (const Fault fault = file.finish(); !fault.empty()) {
+        if (const Fault fault = file.finish()) {
             std::fprintf(stderr, "trevlo3: %s %s could not be written whole: %s\n", what,
-                         name.c_str(), fault.c_str());
+                         name.c_str(), fault.words().c_str());
             ok = false;
         }
     };
@@ -190,4 +189,4 @@ void PlaybackHost::end_program() {
     std::abort();
 }
 
-} // namespace trevlo::replay
+} // namespace trevlo::record

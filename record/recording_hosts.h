@@ -14,7 +14,7 @@
 #include "record/recording.h"
 #include "shell/settings_file.h"
 
-namespace trevlo::replay {
+namespace trevlo::record {
 
 // Thrown when the program asks for more than the recording holds, or runs past
 // its end: the recording was made by another version of the game.
@@ -28,12 +28,12 @@ std::string ended_early(std::int64_t played, std::int64_t recorded);
 class RecordingHost final : public Host {
   public:
     // Either file may be "" (not wanted). Reads trevlo3.txt of the current folder
-    // into the recording at once. Nothing, and the reason in `error`, when a file
-    // cannot be opened: it is no regular file, or it is `kept` (the player's table) by
-    // whatever name.
-    static std::unique_ptr<RecordingHost>
+    // into the recording at once. Why not, when a file cannot be opened: it is no regular
+    // file (not_a_file), or it is `table` (the player's trevlo3.txt) by whatever name
+    // (is_the_table).
+    static Result<std::unique_ptr<RecordingHost>>
     open(Host& inner, const std::string& record_file, const std::string& state_file,
-         std::string& error, const std::filesystem::path& kept = SETTINGS_FILE_NAME);
+         const std::filesystem::path& table = SETTINGS_FILE_NAME);
     ~RecordingHost() override;
 
     void present(const ScreenBuffer& screen) override;
@@ -98,4 +98,4 @@ class PlaybackHost final : public Host {
     bool quit_as_recorded_ = false;
 };
 
-} // namespace trevlo::replay
+} // namespace trevlo::record

@@ -6,7 +6,7 @@
 
 #include "world/world.h"
 
-namespace trevlo::replay {
+namespace trevlo::record {
 
 namespace {
 // Texts are bytes: printable ASCII as it is, everything else escaped, so the
@@ -133,4 +133,4 @@ void append_state_line(std::string& out, std::int64_t poll, std::string_view scr
     out += "}}\n";
 }
 
-} // namespace trevlo::replay
+} // namespace trevlo::record

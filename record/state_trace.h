@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-namespace trevlo::replay {
+namespace trevlo::record {
 
 // Appends one line (ending in '\n') describing the state at key poll `poll`,
 // while `screen` runs (menu, options, help, high scores, game, entry).
 void append_state_line(std::string& out, std::int64_t poll, std::string_view screen);
 
-} // namespace trevlo::replay
+} // namespace trevlo::record

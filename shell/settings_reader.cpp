@@ -1,6 +1,5 @@
 // Reading "trevlo3.txt" at start-up: LOADDATA, streaming the file through one buffer.
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -72,7 +71,7 @@ struct ByteReader {
     std::int64_t line_start = 0;   // where the line being read began
     // The byte that ends a line: CR, or LF in a file that holds LFs but no CR at all.
     char line_end = CR;
-    int error = 0;         // what stopped the reading before the end of the file
+    Fault error;           // what stopped the reading before the end of the file
     bool too_long = false; // a line went on beyond LONGEST_LINE
     bool quick_exit_came = false;
 
@@ -81,7 +80,7 @@ struct ByteReader {
     // Reading may take long (a slow disk, a huge file): a quick exit asked for meanwhile acts
     // before each piece is read. A read error, like a line too long, ends the reading.
     bool refill() {
-        if (error != 0 || too_long) return false;
+        if (error || too_long) return false;
         buffer_start += static_cast<std::int64_t>(end);
         next = end = 0;
         if (buffer_start - line_start > LONGEST_LINE) {
@@ -89,9 +88,9 @@ struct ByteReader {
             return false;
         }
         step_boundary_taking_events();
-        const long got = file->read(read_buffer, sizeof read_buffer);
-        if (got < 0) error = static_cast<int>(-got);
-        end = got > 0 ? static_cast<std::size_t>(got) : 0;
+        const Result<std::size_t> got = file->read(read_buffer, sizeof read_buffer);
+        if (!got.ok()) error = got.fault();
+        end = got.ok() ? got.value() : 0;
         return end > 0;
     }
     int peek() {
@@ -126,15 +125,15 @@ struct ByteReader {
             if (saw_cr) break;
             next = end;
         }
-        if (error != 0) return false;
+        if (error) return false;
         if (!saw_cr && saw_lf) line_end = LF;
         too_long = false; // a long first line is found again as the reading meets it
         if (saw_cr && first_piece_only) {
             next = 0; // the piece read holds the start of the file
             return true;
         }
-        if (const int failed = file->rewind(); failed != 0) {
-            error = failed;
+        if (Fault failed = file->rewind()) {
+            error = std::move(failed);
             return false;
         }
         next = end = 0;
@@ -183,7 +182,7 @@ struct ByteReader {
     }
 
     // The reading ended before the end of the file.
-    bool stopped() const { return error != 0 || too_long; }
+    bool stopped() const { return error || too_long; }
 };
 
 // After a blank the number is over; further blanks go, and a comma or a line end right after
@@ -248,9 +247,11 @@ RESUMENEXT:
 
 // Why the reading stopped early, as the stderr line of the quick exit gives it.
 Fault why_stopped(const ByteReader& in) {
-    if (in.too_long) return "it holds a line longer than 64 MB; it is kept as it was";
-    return "it could not be read to its end at start-up (" + fault_of(in.error) +
-           "); it is kept as it was";
+    if (in.too_long)
+        return Fault(FaultKind::too_large,
+                     "it holds a line longer than 64 MB; it is kept as it was");
+    return in.error.told_as("it could not be read to its end at start-up (" + in.error.words() +
+                            "); it is kept as it was");
 }
 
 // Reads the whole table and the settings line from the open file; false with the reader's
@@ -302,36 +303,37 @@ bool is_whole_save(std::string_view text) {
 
 void take_back_cut_off_save() {
     fs::path file = SETTINGS_FILE_NAME;
-    if (resolve_links(file).empty()) take_copy_if_torn(file, is_whole_save);
+    if (!resolve_links(file)) take_copy_if_torn(file, is_whole_save);
 }
 
 void LOADDATA() {
     file_state = FileState::replaceable;
     fs::path file = SETTINGS_FILE_NAME;
-    if (Fault fault = resolve_links(file); !fault.empty()) {
+    if (Fault fault = resolve_links(file)) {
         put_defaults_in_memory();
         keep(file, fault);
         return;
     }
     take_copy_if_torn(file, is_whole_save); // as take_back_cut_off_save, on the name resolved
     ReadingFile reading;
-    int refused = reading.open(file);
-    if (refused == ENOENT) {
+    Fault refused = reading.open(file);
+    if (refused == FaultKind::missing) {
         // Only a file that is not there gets the defaults; a save that cannot make one has
         // said so, and the player plays with the defaults in memory.
         MISSINGDATA();
         ReadingFile again;
-        if (again.open(file) != 0) return put_defaults_in_memory();
+        if (again.open(file)) return put_defaults_in_memory();
         std::swap(reading.fd, again.fd);
-        refused = 0;
+        refused = Fault();
     }
-    if (refused != 0) {
+    if (refused) {
         // Someone's table, unreadable for now (permission, too many open files, a disk
         // error), or a folder, a pipe or a device: it stays exactly as it is.
         put_defaults_in_memory();
-        keep(file, refused < 0 ? Fault(NOT_A_FILE)
-                               : "it could not be read at start-up (" + fault_of(refused) +
-                                     "); it is kept as it was");
+        keep(file, refused == FaultKind::not_a_file
+                       ? refused
+                       : refused.told_as("it could not be read at start-up (" + refused.words() +
+                                         "); it is kept as it was"));
         return;
     }
     // A quick exit during the reading keeps the file: a half-read table is never saved.

@@ -1,6 +1,5 @@
 // Writing "trevlo3.txt": the file of defaults, the current table, and SAVEDATA, which the
 // quick exit calls; what the load decided about the file is kept here.
-#include <cerrno>
 #include <charconv>
 #include <new>
 #include <string_view>
@@ -98,11 +97,11 @@ void replace_or_say_why_not(const FileText& text) noexcept {
     try {
         fault = replace_file(text.view(), SETTINGS_FILE_NAME, target);
     } catch (const std::bad_alloc&) {
-        fault = fault_of(ENOMEM);
+        fault = out_of_memory();
     } catch (...) {
-        fault = "an unexpected error";
+        fault = Fault(FaultKind::other, "an unexpected error");
     }
-    if (!fault.empty()) say_cannot_save(target, fault);
+    if (fault) say_cannot_save(target, fault);
 }
 
 } // namespace
@@ -127,7 +126,7 @@ void SAVEDATA() {
 void forget_settings_file() {
     file_state = FileState::replaceable;
     kept_file.clear();
-    kept_because.clear();
+    kept_because = Fault();
 }
 
 } // namespace trevlo

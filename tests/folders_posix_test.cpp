@@ -43,10 +43,9 @@ class FoldersTest : public ::testing::Test {
         folder_.leave();
     }
     std::string folder(PlayerFolder kind) {
-        std::string error;
-        const std::string path = player_folder(kind, error);
-        EXPECT_FALSE(path.empty()) << error;
-        return path;
+        const Result<std::string> path = player_folder(kind);
+        EXPECT_TRUE(path.ok()) << path.fault().words();
+        return path.ok() ? path.value() : "";
     }
     testing::FreshFolder folder_;
     std::string home_;
@@ -106,26 +105,28 @@ TEST_F(FoldersTest, UserDirsComesFromAnAbsoluteXdgConfigHome) {
 }
 
 TEST_F(FoldersTest, MakingAFolderMakesWhatIsMissingAboveIt) {
-    std::string error;
-    EXPECT_EQ(make_player_folder(PlayerFolder::data, error), home_ + "/.local/share/trevlo3")
-        << error;
+    const Result<std::string> data = make_player_folder(PlayerFolder::data);
+    ASSERT_TRUE(data.ok()) << data.fault().words();
+    EXPECT_EQ(data.value(), home_ + "/.local/share/trevlo3");
     EXPECT_TRUE(fs::is_directory(home_ + "/.local/share/trevlo3"));
     // The data folder's base is the player's alone.
     struct stat base {};
     ASSERT_EQ(::stat((home_ + "/.local/share").c_str(), &base), 0);
     EXPECT_EQ(base.st_mode & 0777, 0700u);
-    EXPECT_EQ(make_player_folder(PlayerFolder::pictures, error), home_ + "/Pictures/trevlo3")
-        << error;
-    // Made already: nothing to do.
-    EXPECT_EQ(make_player_folder(PlayerFolder::pictures, error), home_ + "/Pictures/trevlo3");
+    for (int attempt = 1; attempt <= 2; ++attempt) { // the second time it is there: nothing to do
+        const Result<std::string> pictures = make_player_folder(PlayerFolder::pictures);
+        ASSERT_TRUE(pictures.ok()) << pictures.fault().words();
+        EXPECT_EQ(pictures.value(), home_ + "/Pictures/trevlo3");
+    }
 }
 
 TEST_F(FoldersTest, AFileInTheWayGivesTheReason) {
     write_file(home_ + "/Pictures", "not a folder");
-    std::string error;
-    EXPECT_EQ(make_player_folder(PlayerFolder::pictures, error), "");
-    EXPECT_NE(error.find("cannot make the folder " + home_ + "/Pictures"), std::string::npos)
-        << error;
+    const Result<std::string> made = make_player_folder(PlayerFolder::pictures);
+    ASSERT_FALSE(made.ok());
+    const std::string& words = made.fault().words();
+    EXPECT_NE(words.find("cannot make the folder " + home_ + "/Pictures"), std::string::npos)
+        << words;
 }
 
 } // namespace

@@ -10,10 +10,10 @@
 #endif
 
 #include <filesystem>
-#include <string_view>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
@@ -29,7 +29,7 @@ namespace trevlo {
 namespace {
 
 namespace fs = std::filesystem;
-using replay::Recording;
+using record::Recording;
 using testing::read_file;
 using testing::write_file;
 
@@ -47,8 +47,8 @@ replay::ReplayResult play_back(const Recording& recording, const std::string& fo
 }
 
 KeyText named(const char* name) {
-    replay::ScriptedKey k;
-    EXPECT_TRUE(replay::parse_key_name(name, k)) << name;
+    record::ScriptedKey k;
+    EXPECT_TRUE(record::parse_key_name(name, k)) << name;
     return k.key;
 }
 
@@ -70,10 +70,10 @@ void record_live_run(const RunCase& c) {
     for (const auto& [poll, name] : c.keys) host.key_before_poll(poll, named(name));
     if (c.f12_before_poll > 0) host.quick_exit_before_poll(c.f12_before_poll);
     if (c.f12_at_us > 0) host.quick_exit_at_us(c.f12_at_us);
-    std::string error;
-    auto recorder = replay::RecordingHost::open(host, "../run.rec", "../live.jsonl", error);
-    EXPECT_TRUE(recorder) << error;
-    if (recorder) {
+    auto opened = record::RecordingHost::open(host, "../run.rec", "../live.jsonl");
+    EXPECT_TRUE(opened.ok()) << opened.fault().words();
+    if (opened.ok()) {
+        auto& recorder = opened.value();
         install_host(recorder.get());
         EXPECT_THROW(run_program(), ProgramEnded);
         install_host(nullptr);
@@ -113,12 +113,12 @@ class RecordingTest : public ::testing::TestWithParam<RunCase> {
 TEST_P(RecordingTest, PlaysBackToTheSameTraceAndFile) {
     record(GetParam());
     Recording recording;
-    std::string error;
-    ASSERT_TRUE(replay::read_recording("run.rec", recording, error)) << error;
+    const Fault fault = record::read_recording("run.rec", recording);
+    ASSERT_FALSE(fault) << fault.words();
     ASSERT_TRUE(recording.settings);
     EXPECT_EQ(*recording.settings, settings_with_speed(-30000));
     const auto result = play(recording);
-    EXPECT_EQ(result.end, replay::ReplayEnd::quick_exit) << result.message;
+    EXPECT_EQ(result.end.status, replay::ReplayStatus::quick_exit) << result.end.message;
     const std::string live = read_file("live.jsonl"), played = read_file("played.jsonl");
     EXPECT_GT(std::count(live.begin(), live.end(), '\n'), 3);
     EXPECT_EQ(live, played);
@@ -250,8 +250,8 @@ TEST_P(StartFileTest, PlaysBackFromTheSameTableToTheSameBytes) {
     if (HasFatalFailure()) return;
 
     Recording recording;
-    std::string error;
-    ASSERT_TRUE(replay::read_recording("run.rec", recording, error)) << error;
+    const Fault fault = record::read_recording("run.rec", recording);
+    ASSERT_FALSE(fault) << fault.words();
     EXPECT_EQ(recording.settings_unusable, c.recorded_unusable);
     if (!before.empty()) {
         EXPECT_EQ(recording.settings, before);
@@ -259,7 +259,7 @@ TEST_P(StartFileTest, PlaysBackFromTheSameTableToTheSameBytes) {
     fs::create_directory("played");
     const auto result =
         play_back(recording, "played", (fs::current_path() / "played.jsonl").string());
-    EXPECT_EQ(result.end, replay::ReplayEnd::quick_exit) << result.message;
+    EXPECT_EQ(result.end.status, replay::ReplayStatus::quick_exit) << result.end.message;
     const std::string live = read_file("live.jsonl");
     EXPECT_GT(std::count(live.begin(), live.end(), '\n'), 80);
     EXPECT_EQ(live, read_file("played.jsonl"));
@@ -285,12 +285,11 @@ TEST(RecordingTextTest, EveryKeyHasANameThatReadsBack) {
          {KeyText::character(ch::ENTER), KeyText::character('a'), KeyText::character(1),
           KeyText::character(static_cast<char>(233)), KeyText::character(' '),
           KeyText::scan_code(scan::UP), KeyText::scan_code(scan::F11), KeyText::scan_code(99)}) {
-        const std::string line = replay::key_line(5, key);
+        const std::string line = record::key_line(5, key);
         Recording r;
-        std::string error;
-        ASSERT_TRUE(replay::parse_recording(
-            "trevlo3 recording 1\nsettings none\n" + line + "end 5\n", r, error))
-            << line << error;
+        const Fault fault =
+            record::parse_recording("trevlo3 recording 1\nsettings none\n" + line + "end 5\n", r);
+        ASSERT_FALSE(fault) << line << fault.words();
         ASSERT_EQ(r.keys.size(), 1u);
         EXPECT_EQ(r.keys[0].key, key) << line;
     }
@@ -300,11 +299,11 @@ TEST(RecordingTextTest, SettingsAndClocksReadBackExactly) {
     std::string bytes;
     for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
     const double clock = 86399.999999999985;
-    const std::string text = replay::recording_header(bytes) + replay::clock_line(clock) +
-                             replay::quit_line({7, true}) + replay::end_line(8);
+    const std::string text = record::recording_header(bytes) + record::clock_line(clock) +
+                             record::quit_line({7, true}) + record::end_line(8);
     Recording r;
-    std::string error;
-    ASSERT_TRUE(replay::parse_recording(text, r, error)) << error;
+    const Fault fault = record::parse_recording(text, r);
+    ASSERT_FALSE(fault) << fault.words();
     EXPECT_EQ(r.settings, bytes);
     ASSERT_EQ(r.clocks.size(), 1u);
     EXPECT_EQ(r.clocks[0], clock);
@@ -324,9 +323,9 @@ class DamagedRecordingTest : public ::testing::TestWithParam<Damaged> {};
 
 TEST_P(DamagedRecordingTest, IsRefusedSayingWhy) {
     Recording r;
-    std::string error;
-    EXPECT_FALSE(replay::parse_recording(GetParam().text, r, error));
-    EXPECT_NE(error.find(GetParam().error_part), std::string::npos) << error;
+    const Fault fault = record::parse_recording(GetParam().text, r);
+    EXPECT_TRUE(fault);
+    EXPECT_NE(fault.words().find(GetParam().error_part), std::string::npos) << fault.words();
 }
 
 const std::string HEAD = "trevlo3 recording 1\nsettings none\n";
@@ -380,8 +379,8 @@ class ForeignRecordingTest : public ::testing::Test {
     void TearDown() override { folder_.leave(); }
     replay::ReplayResult play(const std::string& text) {
         Recording r;
-        std::string error;
-        EXPECT_TRUE(replay::parse_recording(text, r, error)) << error;
+        const Fault fault = record::parse_recording(text, r);
+        EXPECT_FALSE(fault) << fault.words();
         return play_back(r, "", "");
     }
     testing::FreshFolder folder_;
@@ -389,25 +388,27 @@ class ForeignRecordingTest : public ::testing::Test {
 
 TEST_F(ForeignRecordingTest, TooFewClockReadingsStopThePlayback) {
     const auto r = play(HEAD + "end 5\n");
-    EXPECT_EQ(r.end, replay::ReplayEnd::failed);
-    EXPECT_NE(r.message.find("reads the clock more often than the recording holds (0 readings)"),
-              std::string::npos)
-        << r.message;
+    EXPECT_EQ(r.end.status, replay::ReplayStatus::failed);
+    EXPECT_NE(
+        r.end.message.find("reads the clock more often than the recording holds (0 readings)"),
+        std::string::npos)
+        << r.end.message;
 }
 
 TEST_F(ForeignRecordingTest, ARunGoingOnPastTheEndStops) {
     const auto r = play(HEAD + "clock 3600\nend 20\n");
-    EXPECT_EQ(r.end, replay::ReplayEnd::failed);
-    EXPECT_NE(r.message.find("goes on past the recording's end (key poll 20)"), std::string::npos)
-        << r.message;
+    EXPECT_EQ(r.end.status, replay::ReplayStatus::failed);
+    EXPECT_NE(r.end.message.find("goes on past the recording's end (key poll 20)"),
+              std::string::npos)
+        << r.end.message;
 }
 
 TEST_F(ForeignRecordingTest, ARunEndingEarlyIsCaught) {
     const auto r = play(HEAD + "clock 3600\nkey 2 Esc\nkey 3 Esc\nend 30\n");
-    EXPECT_EQ(r.end, replay::ReplayEnd::failed);
-    EXPECT_NE(r.message.find("ended after key poll 4, the recorded run after 30"),
+    EXPECT_EQ(r.end.status, replay::ReplayStatus::failed);
+    EXPECT_NE(r.end.message.find("ended after key poll 4, the recorded run after 30"),
               std::string::npos)
-        << r.message;
+        << r.end.message;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "picture/screen.h"
@@ -17,9 +18,9 @@ namespace trevlo {
 namespace {
 
 namespace fs = std::filesystem;
-using replay::ReplayEnd;
+using record::ScriptedKey;
 using replay::ReplayOptions;
-using replay::ScriptedKey;
+using replay::ReplayStatus;
 
 using testing::read_file;
 
@@ -70,7 +71,7 @@ class ReplayTest : public ::testing::Test {
     }
     static ScriptedKey key(std::int64_t poll, const char* name) {
         ScriptedKey k;
-        EXPECT_TRUE(replay::parse_key_name(name, k)) << name;
+        EXPECT_TRUE(record::parse_key_name(name, k)) << name;
         k.poll = poll;
         return k;
     }
@@ -107,7 +108,7 @@ TEST_F(ReplayTest, TheSameArgumentsGiveTheSameBytes) {
         o.pngs.clear();
         o.pngs[150].push_back((dir_ / sub / "shot.png").string());
         auto r = run(o, sub);
-        EXPECT_EQ(r.end, ReplayEnd::quick_exit) << r.message;
+        EXPECT_EQ(r.end.status, ReplayStatus::quick_exit) << r.end.message;
     }
     for (const char* file : {"state.jsonl", "shot.png", "trevlo3.txt"}) {
         std::string a = read_file(dir_ / "one" / file), b = read_file(dir_ / "two" / file);
@@ -133,7 +134,7 @@ TEST_F(ReplayTest, ARunStopsAfterItsPassesWithoutSaving) {
     ReplayOptions o;
     o.passes = 25;
     auto r = run(o, "p");
-    EXPECT_EQ(r.end, ReplayEnd::passes_done);
+    EXPECT_EQ(r.end.status, ReplayStatus::passes_done);
     EXPECT_EQ(state_lines("p").size(), 25u);
     // Start-up wrote the defaults; nothing saved them again.
     EXPECT_EQ(read_file(dir_ / "p" / "trevlo3.txt").size(), 257u);
@@ -192,7 +193,7 @@ TEST_F(ReplayTest, AScoreThatBeatsTheTableIsEnteredWithItsName) {
         keys.push_back(key(p, name));
     o.keys = keys;
     auto r = run(o, "enter");
-    EXPECT_EQ(r.end, ReplayEnd::quick_exit) << r.message;
+    EXPECT_EQ(r.end.status, ReplayStatus::quick_exit) << r.end.message;
     std::string file = read_file(dir_ / "enter" / "trevlo3.txt");
     std::string line = "Ann             \r\n" + std::to_string(points) + "\r\n";
     EXPECT_NE(file.find(line), std::string::npos) << file;
@@ -202,9 +203,75 @@ TEST_F(ReplayTest, ARandomFileThatRunsOutStopsTheRunLoudly) {
     ReplayOptions o;
     o.randoms = std::vector<float>{0.5f, 0.25f, 0.75f, 0.1f, 0.9f};
     auto r = run(o, "short");
-    EXPECT_EQ(r.end, ReplayEnd::randoms_ran_out);
-    EXPECT_NE(r.message.find("more random numbers"), std::string::npos) << r.message;
+    EXPECT_EQ(r.end.status, ReplayStatus::randoms_ran_out);
+    EXPECT_NE(r.end.message.find("more random numbers"), std::string::npos) << r.end.message;
 }
+
+// How a run ends is its status, which the replay's exit status follows; the message is only
+// for stderr.
+struct EndCase {
+    const char* label;
+    std::function<void(ReplayOptions&, const fs::path&)> set_up;
+    ReplayStatus status;
+};
+
+class ReplayEndTest : public ReplayTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(ReplayEndTest, EndsWithItsStatus) {
+    ReplayOptions o;
+    GetParam().set_up(o, dir_ / "end");
+    const auto r = run(o, "end");
+    EXPECT_EQ(r.end.status, GetParam().status) << r.end.message;
+}
+
+ScriptedKey named_key(std::int64_t poll, const char* name) {
+    ScriptedKey k;
+    EXPECT_TRUE(record::parse_key_name(name, k)) << name;
+    k.poll = poll;
+    return k;
+}
+
+const EndCase END_CASES[] = {
+    {"TheQuickExit",
+     [](ReplayOptions& o, const fs::path&) {
+         o.keys = {named_key(1, "Esc"), named_key(4, "F12")};
+     },
+     ReplayStatus::quick_exit},
+    {"ThePassesDone", [](ReplayOptions& o, const fs::path&) { o.passes = 5; },
+     ReplayStatus::passes_done},
+    {"ThePollLimit", [](ReplayOptions& o, const fs::path&) { o.max_polls = 5; },
+     ReplayStatus::poll_limit},
+    {"TheRandomsRanOut",
+     [](ReplayOptions& o, const fs::path&) { o.randoms = std::vector<float>{0.5f}; },
+     ReplayStatus::randoms_ran_out},
+    {"APictureAimedAtTheTable",
+     [](ReplayOptions& o, const fs::path& folder) {
+         o.passes = 5;
+         o.pngs[2].push_back((folder / "trevlo3.txt").string());
+     },
+     ReplayStatus::refused},
+    {"APictureAimedAtAFolder",
+     [](ReplayOptions& o, const fs::path& folder) {
+         o.passes = 5;
+         o.pngs[2].push_back(folder.string());
+     },
+     ReplayStatus::refused},
+    {"APictureThatCannotBeWritten",
+     [](ReplayOptions& o, const fs::path& folder) {
+         o.passes = 5;
+         o.pngs[2].push_back((folder / "no-such-folder" / "shot.png").string());
+     },
+     ReplayStatus::failed},
+    {"APlaybackTheProgramDoesNotFollow",
+     [](ReplayOptions& o, const fs::path&) {
+         o.playback.emplace();
+         o.playback->polls = 5; // and not one clock reading
+     },
+     ReplayStatus::failed},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ends, ReplayEndTest, ::testing::ValuesIn(END_CASES),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ReplayTest, TheStateLineAgreesWithTheStatusLineOnTheScreen) {
     ReplayOptions o;

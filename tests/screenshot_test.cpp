@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "picture/new_file.h"
 #include "picture/png/indexed_png.h"
 #include "picture/screen.h"
+#include "platform/new_file.h"
 #include "support/fresh_folder.h"
 
 namespace trevlo {
@@ -80,11 +80,11 @@ TEST_F(ScreenshotFileTest, TakesTheFirstFreeNameAndKeepsOtherFiles) {
     write_file("trevlo3-0001.png", "someone else's");
     write_file("trevlo3-0003.png", "also kept");
     const ScreenBuffer picture = test_picture();
-    std::string name, error;
-    ASSERT_TRUE(save_screenshot(CURRENT_FOLDER, picture, name, error)) << error;
-    EXPECT_EQ(name, "trevlo3-0002.png");
-    ASSERT_TRUE(save_screenshot(CURRENT_FOLDER, picture, name, error)) << error;
-    EXPECT_EQ(name, "trevlo3-0004.png");
+    for (const char* name : {"trevlo3-0002.png", "trevlo3-0004.png"}) {
+        const Result<std::string> saved = save_screenshot(CURRENT_FOLDER, indexed_png(picture));
+        ASSERT_TRUE(saved.ok()) << saved.fault().words();
+        EXPECT_EQ(saved.value(), name);
+    }
     EXPECT_EQ(read_file("trevlo3-0001.png"), "someone else's");
     EXPECT_EQ(read_file("trevlo3-0003.png"), "also kept");
     EXPECT_EQ(read_file("trevlo3-0002.png"), indexed_png(picture));
@@ -97,11 +97,13 @@ TEST_F(ScreenshotFileTest, AFolderThatCannotTakeTheFileGivesTheReason) {
     write_file("not-a-folder", "");
     const int file = ::open("not-a-folder", O_RDONLY | O_CLOEXEC);
     ASSERT_GE(file, 0);
-    std::string name, error;
-    EXPECT_FALSE(save_screenshot(file, test_picture(), name, error));
+    const Result<std::string> saved = save_screenshot(file, indexed_png(test_picture()));
     ::close(file);
-    EXPECT_NE(error.find("cannot write trevlo3-0001.png: Not a directory"), std::string::npos)
-        << error;
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.fault(), FaultKind::system_error);
+    const std::string& words = saved.fault().words();
+    EXPECT_NE(words.find("cannot write trevlo3-0001.png: Not a directory"), std::string::npos)
+        << words;
 #endif
 }
 

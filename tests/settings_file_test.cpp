@@ -22,6 +22,7 @@
 #include "hosts/headless/headless_host.h"
 #include "platform/system.h"
 #include "shell/main.h"
+#include "shell/settings_shared.h"
 #include "support/fresh_folder.h"
 #include "world/world.h"
 
@@ -607,6 +608,22 @@ TEST_F(SettingsFileTest, ADirectoryOfThatNameGivesTheDefaultsInMemoryAndStays) {
     EXPECT_EQ(save_catching_stderr(), cannot_save_line("it is not a regular file"));
     EXPECT_TRUE(fs::is_directory(SETTINGS_FILE_NAME));
     EXPECT_TRUE(temporaries_in(".").empty());
+}
+
+// What the load decided about a file it could not use is a fault of a kind: the folder of
+// that name is no regular file, whatever words a system has for it; a file it read whole is
+// replaceable and carries no fault.
+TEST_F(SettingsFileTest, AFileTheLoadLeavesCarriesTheKindOfItsFault) {
+    fs::create_directory(SETTINGS_FILE_NAME);
+    LOADDATA();
+    EXPECT_EQ(settings::file_state, settings::FileState::kept);
+    EXPECT_EQ(settings::kept_because, FaultKind::not_a_file) << settings::kept_because.words();
+
+    fs::remove(SETTINGS_FILE_NAME);
+    forget_settings_file();
+    LOADDATA(); // none there: the defaults are written and read back
+    EXPECT_EQ(settings::file_state, settings::FileState::replaceable);
+    EXPECT_FALSE(settings::kept_because);
 }
 
 TEST_F(SettingsFileTest, APipeOrADeviceOfThatNameNeitherBlocksNorIsReplaced) {

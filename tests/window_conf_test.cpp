@@ -121,8 +121,8 @@ class WindowConfFileTest : public ::testing::Test {
 TEST_F(WindowConfFileTest, WritingMakesTheFoldersAndReadsBack) {
     const std::string path =
         (std::filesystem::current_path() / "config/trevlo3/window.conf").string();
-    std::string error;
-    ASSERT_TRUE(write_window_conf(path, {900, 700, true}, error)) << error;
+    const Fault fault = write_window_conf(path, {900, 700, true});
+    ASSERT_FALSE(fault) << fault.words();
     const WindowChoice back = read_window_conf(path);
     EXPECT_EQ(back.width, 900);
     EXPECT_EQ(back.height, 700);
@@ -130,6 +130,21 @@ TEST_F(WindowConfFileTest, WritingMakesTheFoldersAndReadsBack) {
     EXPECT_FALSE(std::filesystem::exists(path + ".new"));
     const WindowChoice missing = read_window_conf(path + "-missing");
     EXPECT_EQ(missing.width, 0);
+}
+
+// A window.conf grown past the 4 KB the program reads (a long comment pasted in) still gives
+// what its start holds; a folder of that name gives the defaults.
+TEST_F(WindowConfFileTest, AFileTooLargeGivesWhatItsStartHolds) {
+    const std::string path = (std::filesystem::current_path() / "window.conf").string();
+    testing::write_file(path, "width 900\nheight 700\nfullscreen yes\n# " + std::string(8000, '-') +
+                                  "\nwidth 1000\n");
+    const WindowChoice start = read_window_conf(path);
+    EXPECT_EQ(start.width, 900);
+    EXPECT_EQ(start.height, 700);
+    EXPECT_TRUE(start.fullscreen);
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    EXPECT_EQ(read_window_conf(path).width, 0);
 }
 
 } // namespace

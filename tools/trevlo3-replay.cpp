@@ -24,9 +24,11 @@
 
 namespace {
 
-using trevlo::replay::Recording;
-using trevlo::replay::ReplayEnd;
+using trevlo::Fault;
+using trevlo::Result;
+using trevlo::record::Recording;
 using trevlo::replay::ReplayOptions;
+using trevlo::replay::ReplayStatus;
 
 constexpr const char* USAGE =
     "usage: trevlo3-replay [--keys FILE] [--passes N] [--seed N | --random FILE] [--dir DIR]\n"
@@ -99,14 +101,13 @@ int main(int argc, char** argv) {
         if (!is_option(arg)) return usage_error("unknown option " + std::string(arg));
         if (i + 1 >= argc) return usage_error(std::string(arg) + " needs a value");
         const char* value = argv[++i];
-        std::string error;
         if (arg == "--keys") {
             keys_given = true;
-            std::string bytes;
-            if (!trevlo::replay::read_input_file(value, bytes, error)) return refuse(error);
-            std::istringstream in(bytes);
-            if (!trevlo::replay::parse_key_script(in, options.keys, error))
-                return refuse(std::string(value) + ", " + error);
+            const Result<std::string> bytes = trevlo::replay::read_input_file(value);
+            if (!bytes.ok()) return refuse(bytes.fault().words());
+            std::istringstream in(bytes.value());
+            if (const Fault fault = trevlo::record::parse_key_script(in, options.keys))
+                return refuse(std::string(value) + ", " + fault.words());
         } else if (arg == "--passes") {
             std::int64_t n = 0;
             if (!parse_number(value, n) || n < 0)
@@ -122,9 +123,9 @@ int main(int argc, char** argv) {
             if (!parse_number(value, n)) return usage_error("--seed takes a whole number");
             options.seed = n;
         } else if (arg == "--random") {
-            std::vector<float> numbers;
-            if (!trevlo::replay::read_random_file(value, numbers, error)) return refuse(error);
-            options.randoms = std::move(numbers);
+            Result<std::vector<float>> numbers = trevlo::replay::read_random_file(value);
+            if (!numbers.ok()) return refuse(numbers.fault().words());
+            options.randoms = std::move(numbers.value());
         } else if (arg == "--dir") {
             options.folder = value;
         } else if (arg == "--clock") {
@@ -143,7 +144,8 @@ int main(int argc, char** argv) {
 #endif
         } else if (arg == "--play") {
             Recording recording;
-            if (!trevlo::replay::read_recording(value, recording, error)) return refuse(error);
+            if (const Fault fault = trevlo::record::read_recording(value, recording))
+                return refuse(fault.words());
             options.playback = std::move(recording);
         } else {
             options.state_file = value; // --state, the last of the options
@@ -158,22 +160,22 @@ int main(int argc, char** argv) {
     if (options.playback && options.folder.empty())
         return usage_error("--play needs --dir DIR, where the recorded trevlo3.txt is written");
 
-    auto result = trevlo::replay::run_replay(options);
-    switch (result.end) {
-    case ReplayEnd::quick_exit:
-    case ReplayEnd::passes_done:
+    const trevlo::replay::ReplayEnd end = trevlo::replay::run_replay(options).end;
+    switch (end.status) {
+    case ReplayStatus::quick_exit:
+    case ReplayStatus::passes_done:
         return 0;
-    case ReplayEnd::randoms_ran_out:
-        std::fprintf(stderr, "trevlo3-replay: %s\n", result.message.c_str());
+    case ReplayStatus::randoms_ran_out:
+        std::fprintf(stderr, "trevlo3-replay: %s\n", end.message.c_str());
         return 3;
-    case ReplayEnd::poll_limit:
-        std::fprintf(stderr, "trevlo3-replay: %s\n", result.message.c_str());
+    case ReplayStatus::poll_limit:
+        std::fprintf(stderr, "trevlo3-replay: %s\n", end.message.c_str());
         return 4;
-    case ReplayEnd::refused:
-        return refuse(result.message);
-    case ReplayEnd::failed:
+    case ReplayStatus::refused:
+        return refuse(end.message);
+    case ReplayStatus::failed:
         break;
     }
-    std::fprintf(stderr, "trevlo3-replay: %s\n", result.message.c_str());
+    std::fprintf(stderr, "trevlo3-replay: %s\n", end.message.c_str());
     return 1;
 }

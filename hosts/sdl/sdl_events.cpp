@@ -3,7 +3,6 @@
 // the display lost (the X server gone, the window destroyed from outside) saving before
 // the end, the pause while the window does not have the keyboard, the idle pointer.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -11,10 +10,10 @@
 #include "hosts/sdl/sdl_keys.h"
 #include "hosts/sdl/sdl_system.h"
 #include "picture/cp437.h"
-#include "picture/new_file.h"
 #include "picture/png/indexed_png.h"
 #include "platform/folders.h"
 #include "platform/keyboard.h"
+#include "platform/new_file.h"
 #include "platform/system.h"
 
 namespace trevlo {
@@ -194,12 +193,16 @@ void SdlHost::handle_text(const char* utf8) {
 namespace {
 // The pictures folder, made when missing, opened for new files (-1 and the reason if not).
 int open_pictures_folder(std::string& path, std::string& error) {
-    path = make_player_folder(PlayerFolder::pictures, error);
-    if (path.empty()) return -1;
-    int fault = 0;
-    const int folder = open_folder(path, fault);
-    if (folder < 0) error = "cannot open the folder " + path + ": " + std::strerror(fault);
-    return folder;
+    const Result<std::string> made = make_player_folder(PlayerFolder::pictures);
+    if (!made.ok()) {
+        error = made.fault().words();
+        return -1;
+    }
+    path = made.value();
+    const Result<int> folder = open_folder(path);
+    if (folder.ok()) return folder.value();
+    error = "cannot open the folder " + path + ": " + folder.fault().words();
+    return -1;
 }
 } // namespace
 
@@ -208,8 +211,15 @@ void SdlHost::save_screenshot_of_picture() {
     const int folder = screenshots_in_pictures_
                            ? open_pictures_folder(path, error)
                            : (start_folder_ >= 0 ? start_folder_ : CURRENT_FOLDER);
-    const bool saved =
-        (folder >= 0 || folder == CURRENT_FOLDER) && save_screenshot(folder, shown_, name, error);
+    bool saved = false;
+    if (folder >= 0 || folder == CURRENT_FOLDER) {
+        const Result<std::string> saved_as = save_screenshot(folder, indexed_png(shown_));
+        saved = saved_as.ok();
+        if (saved)
+            name = saved_as.value();
+        else
+            error = saved_as.fault().words();
+    }
     if (screenshots_in_pictures_) close_folder(folder);
     if (saved)
         std::fprintf(stderr, "trevlo3: screenshot saved as %s\n",

@@ -11,8 +11,8 @@
 
 #include "hosts/sdl/sdl_system.h"
 #include "hosts/sdl/window_icon.h"
-#include "picture/new_file.h"
 #include "picture/present.h"
+#include "platform/new_file.h"
 #include "platform/system.h"
 
 namespace trevlo {
@@ -169,8 +169,7 @@ void SdlHost::remember_window() {
         return; // nothing new to remember
     // A window.conf that cannot be written is a convenience lost, said nowhere: stderr
     // at the end is for the save of the player's own file.
-    std::string error;
-    write_window_conf(window_conf_, end, error);
+    write_window_conf(window_conf_, end);
 }
 
 // A graphics card scales the picture for next to nothing. Where there is none, or

@@ -31,7 +31,7 @@ EventsQueued events_queued_function();
 bool take_termination_request();
 
 // The folder the program started in, for screenshots: a descriptor, or CURRENT_FOLDER
-// (picture/new_file.h) where a system has none.
+// (platform/new_file.h) where a system has none.
 int open_start_folder();
 void close_start_folder(int folder);
 

@@ -8,7 +8,7 @@
 
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/sdl_system.h"
-#include "picture/new_file.h"
+#include "platform/new_file.h"
 #include "platform/system.h"
 
 // Last: its macros (NEAR, DELETE) would rename the game's own names.

@@ -74,7 +74,7 @@ WindowChoice read_window_conf(const std::string& path) {
     // a few lines, and what comes after its first 4 KB is not ours.
     std::string text;
     const Fault fault = read_regular_file(path, 4096, text);
-    if (!fault.empty() && fault != TOO_LARGE) return {};
+    if (fault && fault != FaultKind::too_large) return {};
     return parse_window_conf(text);
 }
 

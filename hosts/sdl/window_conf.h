@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fault.h"
+
 namespace trevlo {
 
 struct WindowChoice {
@@ -26,8 +28,8 @@ WindowChoice parse_window_conf(std::string_view text);
 // The file's choice, or the defaults when it is missing or unreadable.
 WindowChoice read_window_conf(const std::string& path);
 
-// Writes the file whole (a temporary file renamed over it), making its folders.
-bool write_window_conf(const std::string& path, const WindowChoice& choice, std::string& error);
+// Writes the file whole (a temporary file renamed over it), making its folders; or why not.
+Fault write_window_conf(const std::string& path, const WindowChoice& choice);
 
 // A size the desktop can show: at least the picture's 640x480 (the window's
 // minimum), at most the usable desktop.

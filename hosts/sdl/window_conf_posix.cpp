@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "hosts/sdl/window_conf.h"
 
@@ -30,27 +29,30 @@ std::string window_conf_path() {
     return folder + "/trevlo3/window.conf";
 }
 
-bool write_window_conf(const std::string& path, const WindowChoice& choice, std::string& error) {
+namespace {
+Fault cannot(const std::string& what, const std::string& path) {
+    const Fault fault = errno_fault(errno);
+    return fault.told_as("cannot " + what + " " + path + ": " + fault.words());
+}
+} // namespace
+
+Fault write_window_conf(const std::string& path, const WindowChoice& choice) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = path.substr(0, slash);
     const std::size_t parent_slash = folder.rfind('/');
     if (parent_slash != std::string::npos && parent_slash > 0)
         make_folder(folder.substr(0, parent_slash)); // ~/.config itself may be missing
-    if (!make_folder(folder)) {
-        error = "cannot make " + folder + ": " + std::strerror(errno);
-        return false;
-    }
+    if (!make_folder(folder)) return cannot("make", folder);
     const std::string temporary = path + ".new";
     const std::string text = window_conf_text(choice);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     if (fd >= 0) ok = ::close(fd) == 0 && ok;
     if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        ::unlink(temporary.c_str());
-    }
-    return ok;
+    if (ok) return {};
+    const Fault fault = cannot("write", path);
+    ::unlink(temporary.c_str());
+    return fault;
 }
 
 } // namespace trevlo

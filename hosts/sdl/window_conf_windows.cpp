@@ -4,8 +4,8 @@
 
 #include <shlobj.h>
 
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "hosts/sdl/window_conf.h"
@@ -25,15 +25,19 @@ std::string window_conf_path() {
     return std::string(path.begin(), path.end());
 }
 
-bool write_window_conf(const std::string& path, const WindowChoice& choice, std::string& error) {
+namespace {
+Fault cannot(const std::string& what, const std::string& path, const std::error_code& failed) {
+    return Fault::of_system(FaultKind::system_error, failed.value(),
+                            "cannot " + what + " " + path + ": " + failed.message());
+}
+} // namespace
+
+Fault write_window_conf(const std::string& path, const WindowChoice& choice) {
     const fs::path file = fs::u8path(path);
     const fs::path temporary = fs::u8path(path + ".new");
     std::error_code failed;
     fs::create_directories(file.parent_path(), failed);
-    if (failed) {
-        error = "cannot make " + file.parent_path().string() + ": " + failed.message();
-        return false;
-    }
+    if (failed) return cannot("make", file.parent_path().string(), failed);
     const std::string text = window_conf_text(choice);
     if (std::FILE* out = ::_wfopen(temporary.c_str(), L"wb")) {
         const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
@@ -43,11 +47,11 @@ bool write_window_conf(const std::string& path, const WindowChoice& choice, std:
     }
     if (!failed) fs::rename(temporary, file, failed);
     if (failed) {
-        error = "cannot write " + path + ": " + failed.message();
+        const Fault fault = cannot("write", path, failed);
         fs::remove(temporary, failed);
-        return false;
+        return fault;
     }
-    return true;
+    return {};
 }
 
 } // namespace trevlo

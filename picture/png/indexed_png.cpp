@@ -6,11 +6,7 @@
 #include <png.h>
 
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
-#include "picture/new_file.h"
 #include "picture/screen.h"
 
 namespace trevlo {
@@ -58,30 +54,6 @@ std::string indexed_png(const ScreenBuffer& screen) {
     std::string png;
     if (!encode(screen, png)) png.clear();
     return png;
-}
-
-bool save_screenshot(int folder, const ScreenBuffer& screen, std::string& name,
-                     std::string& error) {
-    const std::string png = indexed_png(screen);
-    if (png.empty()) {
-        error = "libpng could not make the picture";
-        return false;
-    }
-    for (int number = 1; number <= 9999; ++number) {
-        char candidate[32];
-        std::snprintf(candidate, sizeof candidate, "trevlo3-%04d.png", number);
-        // Made new: a file that exists, even one made a moment ago by another program, stays.
-        const int fault = write_new_file(folder, candidate, png);
-        if (fault == EEXIST) continue;
-        if (fault != 0) {
-            error = std::string("cannot write ") + candidate + ": " + std::strerror(fault);
-            return false;
-        }
-        name = candidate;
-        return true;
-    }
-    error = "trevlo3-0001.png to trevlo3-9999.png all exist";
-    return false;
 }
 
 } // namespace trevlo

@@ -13,9 +13,4 @@ struct ScreenBuffer;
 // The 640x480 picture as PNG bytes; empty if libpng failed.
 std::string indexed_png(const ScreenBuffer& screen);
 
-// Writes the picture into the folder `folder` (open_folder's of picture/new_file.h, or
-// CURRENT_FOLDER) under the first name trevlo3-NNNN.png that does not exist yet; an
-// existing file is never overwritten. Gives the name, or false and the reason in `error`.
-bool save_screenshot(int folder, const ScreenBuffer& screen, std::string& name, std::string& error);
-
 } // namespace trevlo

@@ -10,20 +10,16 @@
 
 namespace trevlo::replay {
 
-bool write_png(const ScreenBuffer& screen, const std::string& path, std::string& error) {
+Fault write_png(const ScreenBuffer& screen, const std::string& path) {
     const std::string bytes = indexed_png(screen);
-    if (bytes.empty()) {
-        error = "libpng failed writing " + path;
-        return false;
-    }
+    if (bytes.empty()) return Fault(FaultKind::other, "libpng failed writing " + path);
     WritingFile file;
     Fault fault = file.open(path, SETTINGS_FILE_NAME);
-    if (fault.empty()) {
+    if (!fault) {
         file.write(bytes);
         fault = file.finish();
     }
-    if (!fault.empty()) error = "cannot write " + path + ": " + fault;
-    return fault.empty();
+    return fault ? fault.told_as("cannot write " + path + ": " + fault.words()) : fault;
 }
 
 } // namespace trevlo::replay

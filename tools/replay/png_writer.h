@@ -4,12 +4,15 @@
 
 #include <string>
 
+#include "platform/fault.h"
+
 namespace trevlo {
 struct ScreenBuffer;
 }
 
 namespace trevlo::replay {
 
-bool write_png(const ScreenBuffer& screen, const std::string& path, std::string& error);
+// The picture as the PNG file `path`, or why it could not be written.
+Fault write_png(const ScreenBuffer& screen, const std::string& path);
 
 } // namespace trevlo::replay

@@ -28,13 +28,11 @@
 
 namespace trevlo::replay {
 
+using record::PlaybackFailed;
+using record::PlaybackHost;
+using record::ScriptedKey;
+
 namespace {
-struct RandomsRanOut {};
-struct PassesDone {};
-struct PollLimit {};
-struct OutputFailed {
-    std::string message;
-};
 
 // The generator seeded with a number of the replay's choosing instead of the clock.
 class SeededRandom : public RandomSource {
@@ -52,7 +50,11 @@ class ListedRandom : public RandomSource {
   public:
     explicit ListedRandom(const std::vector<float>& numbers) : numbers_(numbers) {}
     float next() override {
-        if (next_ >= numbers_.size()) throw RandomsRanOut{};
+        if (next_ >= numbers_.size())
+            throw ReplayEnd{ReplayStatus::randoms_ran_out,
+                            "the run needs more random numbers than the file holds (" +
+                                std::to_string(numbers_.size()) + "), at key poll " +
+                                std::to_string(polls_made() + 1)};
         return numbers_[next_++];
     }
     void seed(float) override {}
@@ -73,18 +75,17 @@ void deliver_keys(HeadlessHost& host, const std::vector<ScriptedKey>& keys) {
 
 // Every file the run will write, checked before anything is: none may be trevlo3.txt (by any
 // name), and each must be a regular file or not there yet.
-bool outputs_allowed(const ReplayOptions& options, std::string& message) {
+Fault outputs_allowed(const ReplayOptions& options) {
     std::vector<std::string> outputs;
     if (!options.state_file.empty()) outputs.push_back(options.state_file);
     for (const auto& [poll, files] : options.pngs)
         outputs.insert(outputs.end(), files.begin(), files.end());
     for (const std::string& output : outputs) {
-        if (const Fault fault = why_not_an_output(output, SETTINGS_FILE_NAME); !fault.empty()) {
-            message = "cannot write " + output + ": " + fault + "; nothing was written";
-            return false;
-        }
+        if (const Fault fault = why_not_an_output(output, SETTINGS_FILE_NAME))
+            return fault.told_as("cannot write " + output + ": " + fault.words() +
+                                 "; nothing was written");
     }
-    return true;
+    return {};
 }
 
 // The numbers files and key scripts the replay reads are small: more is no such file.
@@ -92,18 +93,18 @@ constexpr std::size_t LARGEST_INPUT = std::size_t{64} << 20;
 
 } // namespace
 
-bool read_input_file(const std::string& path, std::string& bytes, std::string& error) {
-    if (const Fault fault = read_regular_file(path, LARGEST_INPUT, bytes); !fault.empty()) {
-        error = "cannot read " + path + ": " + fault;
-        return false;
-    }
-    return true;
+Result<std::string> read_input_file(const std::string& path) {
+    std::string bytes;
+    if (const Fault fault = read_regular_file(path, LARGEST_INPUT, bytes))
+        return fault.told_as("cannot read " + path + ": " + fault.words());
+    return bytes;
 }
 
-bool read_random_file(const std::string& path, std::vector<float>& numbers, std::string& error) {
-    std::string bytes;
-    if (!read_input_file(path, bytes, error)) return false;
-    std::istringstream in(bytes);
+Result<std::vector<float>> read_random_file(const std::string& path) {
+    const Result<std::string> bytes = read_input_file(path);
+    if (!bytes.ok()) return bytes.fault();
+    std::vector<float> numbers;
+    std::istringstream in(bytes.value());
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
@@ -113,35 +114,41 @@ bool read_random_file(const std::string& path, std::vector<float>& numbers, std:
         char* end = nullptr;
         errno = 0;
         float r = std::strtof(line.c_str(), &end);
-        if (end == line.c_str() || *end != '\0' || errno != 0 || !(r >= 0.0f && r < 1.0f)) {
-            error = path + ", line " + std::to_string(number) + ": \"" + line +
-                    "\" is no number in [0, 1)";
-            return false;
-        }
+        if (end == line.c_str() || *end != '\0' || errno != 0 || !(r >= 0.0f && r < 1.0f))
+            return Fault(FaultKind::other, path + ", line " + std::to_string(number) + ": \"" +
+                                               line + "\" is no number in [0, 1)");
         numbers.push_back(r);
     }
-    return true;
+    return numbers;
 }
+
+namespace {
+// The run's files, before the program starts: the current folder entered, the outputs
+// checked, the recorded trevlo3.txt put in place, the state trace opened. The end of a run
+// that cannot start.
+std::optional<ReplayEnd> prepare_run(const ReplayOptions& options, WritingFile& state) {
+    if (!options.folder.empty() && ::chdir(options.folder.c_str()) != 0)
+        return ReplayEnd{ReplayStatus::failed,
+                         "cannot enter " + options.folder + ": " + std::strerror(errno)};
+    if (const Fault fault = outputs_allowed(options))
+        return ReplayEnd{ReplayStatus::refused, fault.words()};
+    if (options.playback)
+        if (const Fault fault = record::prepare_settings_file(*options.playback))
+            return ReplayEnd{ReplayStatus::failed, fault.words()};
+    if (!options.state_file.empty())
+        if (const Fault fault = state.open(options.state_file, SETTINGS_FILE_NAME))
+            return ReplayEnd{ReplayStatus::failed,
+                             "cannot write " + options.state_file + ": " + fault.words()};
+    return std::nullopt;
+}
+} // namespace
 
 ReplayResult run_replay(const ReplayOptions& options) {
     ReplayResult result;
-    if (!options.folder.empty() && ::chdir(options.folder.c_str()) != 0) {
-        result.message = "cannot enter " + options.folder + ": " + std::strerror(errno);
-        return result;
-    }
-    if (!outputs_allowed(options, result.message)) {
-        result.end = ReplayEnd::refused;
-        return result;
-    }
-    if (options.playback && !prepare_settings_file(*options.playback, result.message))
-        return result;
     WritingFile state;
-    if (!options.state_file.empty()) {
-        if (const Fault fault = state.open(options.state_file, SETTINGS_FILE_NAME);
-            !fault.empty()) {
-            result.message = "cannot write " + options.state_file + ": " + fault;
-            return result;
-        }
+    if (std::optional<ReplayEnd> cannot_start = prepare_run(options, state)) {
+        result.end = std::move(*cannot_start);
+        return result;
     }
 
     reset_program();
@@ -149,20 +156,24 @@ ReplayResult run_replay(const ReplayOptions& options) {
     deliver_keys(host, options.keys);
     std::string line;
     host.on_present = [&]([[maybe_unused]] const ScreenBuffer& s, std::int64_t poll) {
-        if (options.passes && poll > *options.passes) throw PassesDone{};
-        if (poll > options.max_polls) throw PollLimit{};
+        if (options.passes && poll > *options.passes)
+            throw ReplayEnd{ReplayStatus::passes_done, ""};
+        if (poll > options.max_polls)
+            throw ReplayEnd{ReplayStatus::poll_limit,
+                            "the run went on past " + std::to_string(options.max_polls) +
+                                " key polls, the limit (--max-polls N changes it); it was stopped"};
 #ifndef TREVLO_REPLAY_NO_PNG
         auto wanted = options.pngs.find(poll);
         if (wanted != options.pngs.end()) {
             for (const std::string& file : wanted->second) {
-                std::string error;
-                if (!write_png(s, file, error)) throw OutputFailed{error};
+                if (const Fault fault = write_png(s, file))
+                    throw ReplayEnd{ReplayStatus::failed, fault.words()};
             }
         }
 #endif
         if (state.is_open()) {
             line.clear();
-            append_state_line(line, poll, running_screen_name());
+            record::append_state_line(line, poll, running_screen_name());
             state.write(line);
         }
     };
@@ -188,35 +199,23 @@ ReplayResult run_replay(const ReplayOptions& options) {
         install_random_source(nullptr);
     }
 
+    // The program ends by its quick exit, or the replay ends it; a playback the program does
+    // not follow ends it too.
     try {
         run_program();
     } catch (const ProgramEnded&) {
-        result.end = ReplayEnd::quick_exit;
-    } catch (const PassesDone&) {
-        result.end = ReplayEnd::passes_done;
-    } catch (const PollLimit&) {
-        result.end = ReplayEnd::poll_limit;
-        result.message = "the run went on past " + std::to_string(options.max_polls) +
-                         " key polls, the limit (--max-polls N changes it); it was stopped";
-    } catch (const RandomsRanOut&) {
-        result.end = ReplayEnd::randoms_ran_out;
-        result.message = "the run needs more random numbers than the file holds (" +
-                         std::to_string(options.randoms->size()) + "), at key poll " +
-                         std::to_string(polls_made() + 1);
-    } catch (const OutputFailed& failed) {
-        result.end = ReplayEnd::failed;
-        result.message = failed.message;
+        result.end = {ReplayStatus::quick_exit, ""};
+    } catch (ReplayEnd& end) {
+        result.end = std::move(end);
     } catch (const PlaybackFailed& failed) {
-        result.end = ReplayEnd::failed;
-        result.message = failed.message;
+        result.end = {ReplayStatus::failed, failed.message};
     }
     result.polls = polls_made();
     playback.reset();
     if (state.is_open()) {
-        if (const Fault fault = state.finish(); !fault.empty()) {
-            result.end = ReplayEnd::failed;
-            result.message = "cannot write " + options.state_file + ": " + fault;
-        }
+        if (const Fault fault = state.finish())
+            result.end = {ReplayStatus::failed,
+                          "cannot write " + options.state_file + ": " + fault.words()};
     }
     install_random_source(nullptr);
     install_host(nullptr);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault.h"
 #include "record/key_script.h"
 #include "record/recording.h"
 
@@ -20,7 +21,7 @@ namespace trevlo::replay {
 constexpr std::int64_t DEFAULT_MAX_POLLS = 2'160'000;
 
 struct ReplayOptions {
-    std::vector<ScriptedKey> keys;
+    std::vector<record::ScriptedKey> keys;
     std::optional<std::int64_t> passes;                    // stop after this many polls
     std::int64_t max_polls = DEFAULT_MAX_POLLS;            // fail after this many polls
     std::optional<std::uint64_t> seed;                     // seed the generator with this
@@ -29,11 +30,10 @@ struct ReplayOptions {
     double clock = 0.0;                                    // seconds since midnight at start-up
     std::map<std::int64_t, std::vector<std::string>> pngs; // poll -> files
     std::string state_file;                                // "" = no trace
-    std::optional<Recording> playback; // play this back instead of keys and clock
+    std::optional<record::Recording> playback; // play this back instead of keys and clock
 };
 
-// How a run ended.
-enum class ReplayEnd {
+enum class ReplayStatus {
     quick_exit,
     passes_done,
     randoms_ran_out,
@@ -42,19 +42,25 @@ enum class ReplayEnd {
     refused,    // an output would have gone over trevlo3.txt, or is no regular file
 };
 
-struct ReplayResult {
-    ReplayEnd end = ReplayEnd::failed;
-    std::int64_t polls = 0;
+// How a run ended, the one way a replay ends: thrown where the replay stops the program,
+// given back by run_replay.
+struct ReplayEnd {
+    ReplayStatus status = ReplayStatus::failed;
     std::string message; // what went wrong, for stderr
+};
+
+struct ReplayResult {
+    ReplayEnd end;
+    std::int64_t polls = 0;
 };
 
 ReplayResult run_replay(const ReplayOptions& options);
 
 // A key script or a numbers file, whole: a regular file of at most 64 MB, read without
-// blocking (a pipe or a device is refused at once); false with the reason.
-bool read_input_file(const std::string& path, std::string& bytes, std::string& error);
+// blocking (a pipe or a device is refused at once); or why not.
+Result<std::string> read_input_file(const std::string& path);
 
-// Reads numbers in [0, 1), one a line; false with error on a bad line.
-bool read_random_file(const std::string& path, std::vector<float>& numbers, std::string& error);
+// Reads numbers in [0, 1), one a line; a fault that names the first bad line.
+Result<std::vector<float>> read_random_file(const std::string& path);
 
 } // namespace trevlo::replay

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "picture/new_file.h"
+#include "platform/new_file.h"
 
 namespace trevlo {
 
@@ -24,14 +24,10 @@ std::filesystem::path path_in(int folder, const char* name) {
 }
 } // namespace
 
-int open_folder(const std::string& path, int& fault) {
+Result<int> open_folder(const std::string& path) {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::u8path(path);
-    if (!std::filesystem::is_directory(folder, error)) {
-        fault = ENOTDIR;
-        return -1;
-    }
-    fault = 0;
+    if (!std::filesystem::is_directory(folder, error)) return errno_fault(ENOTDIR);
     open_folders.push_back(folder);
     return static_cast<int>(open_folders.size() - 1);
 }
@@ -41,15 +37,15 @@ void close_folder(int folder) {
         open_folders[static_cast<std::size_t>(folder)].clear();
 }
 
-int write_new_file(int folder, const char* name, std::string_view bytes) {
+Fault write_new_file(int folder, const char* name, std::string_view bytes) {
     if (folder != CURRENT_FOLDER &&
         (folder < 0 || static_cast<std::size_t>(folder) >= open_folders.size() ||
          open_folders[static_cast<std::size_t>(folder)].empty()))
-        return ENOTDIR;
+        return errno_fault(ENOTDIR);
     const std::filesystem::path file = path_in(folder, name);
     const int fd = ::_wopen(file.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                             _S_IREAD | _S_IWRITE);
-    if (fd < 0) return errno;
+    if (fd < 0) return errno_fault(errno);
     int fault = 0;
     for (std::size_t written = 0; written < bytes.size() && fault == 0;) {
         const int n =
@@ -58,8 +54,9 @@ int write_new_file(int folder, const char* name, std::string_view bytes) {
         if (n > 0) written += static_cast<std::size_t>(n);
     }
     if (::_close(fd) != 0 && fault == 0) fault = errno;
-    if (fault != 0) ::_wunlink(file.c_str());
-    return fault;
+    if (fault == 0) return {};
+    ::_wunlink(file.c_str());
+    return errno_fault(fault);
 }
 
 } // namespace trevlo
