@@ -147,7 +147,7 @@ void clear_screen() {
 void open_screen() {
     clear_screen();
     reset_text();
-    raster::cursor = {SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2};
+    centre_graphics_cursor();
 }
 
 } // namespace trevlo
