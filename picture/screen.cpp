@@ -2,8 +2,6 @@
 // ellipse outlines and arcs, and the graphics cursor that relative points start from.
 #include "picture/screen.h"
 
-#include "picture/raster.h"
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -16,6 +14,7 @@
 #include <utility>
 
 #include "numeric/numeric.h"
+#include "picture/raster.h"
 
 namespace trevlo {
 
@@ -583,7 +582,7 @@ Coord padded_to_fours(std::int32_t* offset, Coord count) {
     return count / 4;
 }
 
-using RememberedArc = raster::RememberedOutline;
+using raster::RememberedOutline;
 using raster::Stencil;
 auto& stencils = raster::stencils;
 // Slots are taken in turn, so up to 64 outlines stay remembered whatever their radii.
@@ -637,7 +636,8 @@ TREVLO_INLINE const Stencil& stencil_of(Radii r) {
 
 // Outline positions first .. first + run, counted round the outline, and the end
 // points: the arc's pixels, each once.
-[[gnu::noinline]] void fill_arc(RememberedArc& a, ArcPlan& plan, Radii r, float start, float stop) {
+[[gnu::noinline]] void fill_arc(RememberedOutline& a, ArcPlan& plan, Radii r, float start,
+                                float stop) {
     plan = plan_arc(r, start, stop);
     const Stencil& s = stencil_of(r);
     Coord count = 0;
@@ -671,7 +671,7 @@ std::size_t remembered_arc(Radii r, float start, float stop) {
     const std::uint64_t radii = radii_index(r) + 1;
     const std::uint64_t angles = raster::arc_angles(start, stop);
     const std::size_t slot = raster::arc_slot(radii, angles);
-    RememberedArc& a = raster::arcs[slot];
+    RememberedOutline& a = raster::arcs[slot];
     if (a.radii != radii || a.angles != angles) {
         a.radii = radii;
         a.angles = angles;
@@ -681,9 +681,9 @@ std::size_t remembered_arc(Radii r, float start, float stop) {
 }
 
 // The next circle of radius r on the screen is stored where it is drawn, from its
-// stencil's pixels.
-void remember_circle(Coord r, const Stencil& s) {
-    RememberedArc& c = raster::circles[static_cast<std::size_t>(r)];
+// stencil's pixels: once for each radius.
+[[gnu::noinline]] void remember_circle(Coord r, const Stencil& s) {
+    RememberedOutline& c = raster::circles[static_cast<std::size_t>(r)];
     const auto radii = static_cast<std::uint64_t>(radii_index({r, r}) + 1);
     if (c.radii == radii) return;
     c.radii = radii;
@@ -851,7 +851,7 @@ void raster::draw_arc_elsewhere(Point centre, float radius, int colour, float st
     if (fits_stencil(r)) {
         const std::size_t slot = remembered_arc(r, start, stop);
         if (!outline_within_screen(c, r)) return walk_arc(c, r, arc_plans[slot], ink);
-        const RememberedArc& a = raster::arcs[slot];
+        const RememberedOutline& a = raster::arcs[slot];
         raster::store_fours(pixel_at(c.x, c.y), a.offset.data(), static_cast<std::size_t>(a.fours),
                             ink);
         mark_block(c.x + a.left, c.y + a.top, c.x + a.right,

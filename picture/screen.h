@@ -319,43 +319,6 @@ template <class Elsewhere>
     move_cursor_to(to_x, to_y);
 }
 
-} // namespace raster
-
-// On the screen a point never needs holding within the rasteriser's limits.
-inline void draw_pixel(Point p, int colour) {
-    using namespace raster;
-    const std::uint64_t x = coordinate(p.x, p.relative, coordinate(cursor.x));
-    const std::uint64_t y = coordinate(p.y, p.relative, coordinate(cursor.y));
-    if (!on_screen(x, y)) [[unlikely]]
-        return draw_pixel_elsewhere(p, colour);
-    buffer.pixels[y * SCREEN_WIDTH + x] = static_cast<std::uint8_t>(colour & 15);
-    mark_pixel(x, y);
-    move_cursor_to(x, y);
-}
-
-inline void draw_line(Point from, Point to, int colour) {
-    using namespace raster;
-    const std::uint64_t x = coordinate(from.x, from.relative, coordinate(cursor.x));
-    const std::uint64_t y = coordinate(from.y, from.relative, coordinate(cursor.y));
-    draw_line_between(x, y, coordinate(to.x, to.relative, x), coordinate(to.y, to.relative, y),
-                      colour, [&] { draw_line_elsewhere(from, to, colour); });
-}
-
-inline void draw_line(GridPoint from, GridPoint to, int colour) {
-    using namespace raster;
-    draw_line_between(coordinate(from.x), coordinate(from.y), coordinate(to.x), coordinate(to.y),
-                      colour, [&] { draw_line_elsewhere(at(from), at(to), colour); });
-}
-
-inline void draw_line(GridPoint from, Point to, int colour) {
-    using namespace raster;
-    const std::uint64_t x = coordinate(from.x), y = coordinate(from.y);
-    draw_line_between(x, y, coordinate(to.x, to.relative, x), coordinate(to.y, to.relative, y),
-                      colour, [&] { draw_line_elsewhere(at(from), to, colour); });
-}
-
-namespace raster {
-
 // Any number of rows of a band, at least 1: more than 16 are stored 16 at a time, the
 // last 16 ending at the last row.
 [[gnu::always_inline]] inline void mark_rows(std::uint64_t band, std::uint64_t top,
@@ -436,6 +399,39 @@ extern std::array<RememberedOutline, ARC_SLOTS> arcs;
 }
 
 } // namespace raster
+
+// On the screen a point never needs holding within the rasteriser's limits.
+inline void draw_pixel(Point p, int colour) {
+    using namespace raster;
+    const std::uint64_t x = coordinate(p.x, p.relative, coordinate(cursor.x));
+    const std::uint64_t y = coordinate(p.y, p.relative, coordinate(cursor.y));
+    if (!on_screen(x, y)) [[unlikely]]
+        return draw_pixel_elsewhere(p, colour);
+    buffer.pixels[y * SCREEN_WIDTH + x] = static_cast<std::uint8_t>(colour & 15);
+    mark_pixel(x, y);
+    move_cursor_to(x, y);
+}
+
+inline void draw_line(Point from, Point to, int colour) {
+    using namespace raster;
+    const std::uint64_t x = coordinate(from.x, from.relative, coordinate(cursor.x));
+    const std::uint64_t y = coordinate(from.y, from.relative, coordinate(cursor.y));
+    draw_line_between(x, y, coordinate(to.x, to.relative, x), coordinate(to.y, to.relative, y),
+                      colour, [&] { draw_line_elsewhere(from, to, colour); });
+}
+
+inline void draw_line(GridPoint from, GridPoint to, int colour) {
+    using namespace raster;
+    draw_line_between(coordinate(from.x), coordinate(from.y), coordinate(to.x), coordinate(to.y),
+                      colour, [&] { draw_line_elsewhere(at(from), at(to), colour); });
+}
+
+inline void draw_line(GridPoint from, Point to, int colour) {
+    using namespace raster;
+    const std::uint64_t x = coordinate(from.x), y = coordinate(from.y);
+    draw_line_between(x, y, coordinate(to.x, to.relative, x), coordinate(to.y, to.relative, y),
+                      colour, [&] { draw_line_elsewhere(at(from), to, colour); });
+}
 
 // A remembered circle wholly on the screen is stored here; the first of its radius
 // is walked and remembered elsewhere.
