@@ -21,7 +21,7 @@ HOSTS = ["hosts/headless", "hosts/sdl", "hosts/web"]
 DEVELOPING = ["tools", "tests", "bench", "fuzz"]
 # The one include that runs up: GAME hands the final score to ADDSCORE.
 UPWARD_ALLOWED = {("game/game_loop.cpp", "shell/score_entry.h")}
-# A room's own headers, and the namespace of each: no file outside the room includes or names it.
+# A room's own headers and the namespace of each: no file outside the room includes or names them.
 OWN_HEADERS = {"picture/raster.h": "raster::"}
 SOURCE_ENDINGS = (".cpp", ".h", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
