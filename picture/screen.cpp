@@ -14,13 +14,15 @@
 #include <utility>
 
 #include "numeric/numeric.h"
+#include "picture/raster.h"
 
 namespace trevlo {
 
 ScreenBuffer raster::buffer;
 std::array<raster::Stencil, raster::STENCIL_SLOTS> raster::stencils;
-std::array<std::uint8_t, raster::STENCIL_RADII * raster::STENCIL_RADII> raster::stencil_slot;
-std::array<raster::RememberedArc, raster::ARC_SLOTS> raster::arcs;
+std::array<std::uint8_t, raster::REMEMBERED_RADII * raster::REMEMBERED_RADII> raster::stencil_slot;
+std::array<raster::RememberedOutline, raster::REMEMBERED_RADIUS + 1> raster::circles;
+std::array<raster::RememberedOutline, raster::ARC_SLOTS> raster::arcs;
 Cursor raster::cursor{SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2};
 std::array<std::array<std::uint8_t, SCREEN_HEIGHT>, DRAWN_BANDS> raster::drawn_row_flags;
 
@@ -568,8 +570,8 @@ ArcPlan plan_arc(Radii r, float start, float stop) {
 // them, and an arc by storing a run of them. An arc's plan (its run and end points,
 // which take cosines and a search) is remembered the same way. Outlines too large to
 // remember, and those the screen's edge cuts, are walked each time.
-constexpr std::size_t STENCIL_PIXELS = raster::STENCIL_PIXELS;
-constexpr Coord STENCIL_RADII = raster::STENCIL_RADII;
+constexpr std::size_t STENCIL_PIXELS = raster::REMEMBERED_PIXELS;
+constexpr Coord STENCIL_RADII = raster::REMEMBERED_RADII;
 constexpr std::size_t STENCIL_SLOTS = raster::STENCIL_SLOTS;
 constexpr std::size_t ARC_SLOTS = raster::ARC_SLOTS;
 
@@ -580,7 +582,7 @@ Coord padded_to_fours(std::int32_t* offset, Coord count) {
     return count / 4;
 }
 
-using raster::RememberedArc;
+using raster::RememberedOutline;
 using raster::Stencil;
 auto& stencils = raster::stencils;
 // Slots are taken in turn, so up to 64 outlines stay remembered whatever their radii.
@@ -634,7 +636,8 @@ TREVLO_INLINE const Stencil& stencil_of(Radii r) {
 
 // Outline positions first .. first + run, counted round the outline, and the end
 // points: the arc's pixels, each once.
-[[gnu::noinline]] void fill_arc(RememberedArc& a, ArcPlan& plan, Radii r, float start, float stop) {
+[[gnu::noinline]] void fill_arc(RememberedOutline& a, ArcPlan& plan, Radii r, float start,
+                                float stop) {
     plan = plan_arc(r, start, stop);
     const Stencil& s = stencil_of(r);
     Coord count = 0;
@@ -668,13 +671,28 @@ std::size_t remembered_arc(Radii r, float start, float stop) {
     const std::uint64_t radii = radii_index(r) + 1;
     const std::uint64_t angles = raster::arc_angles(start, stop);
     const std::size_t slot = raster::arc_slot(radii, angles);
-    RememberedArc& a = raster::arcs[slot];
+    RememberedOutline& a = raster::arcs[slot];
     if (a.radii != radii || a.angles != angles) {
         a.radii = radii;
         a.angles = angles;
         fill_arc(a, arc_plans[slot], r, start, stop);
     }
     return slot;
+}
+
+// The next circle of radius r on the screen is stored where it is drawn, from its
+// stencil's pixels: once for each radius.
+[[gnu::noinline]] void remember_circle(Coord r, const Stencil& s) {
+    RememberedOutline& c = raster::circles[static_cast<std::size_t>(r)];
+    const auto radii = static_cast<std::uint64_t>(radii_index({r, r}) + 1);
+    if (c.radii == radii) return;
+    c.radii = radii;
+    c.angles = 0;
+    c.fours = s.each_fours;
+    c.top = c.left = -r;
+    c.rows = static_cast<std::uint64_t>(2 * r + 1);
+    c.right = r;
+    std::copy_n(s.each.begin(), 4 * s.each_fours, c.offset.begin());
 }
 
 // The outline pixel by pixel, each looked at: for outlines the edge cuts or too
@@ -764,6 +782,10 @@ Cursor graphics_cursor() {
     return cursor;
 }
 
+void centre_graphics_cursor() {
+    cursor = {SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2};
+}
+
 void raster::draw_pixel_elsewhere(Point p, int colour) {
     const Pixel at = resolve(p, cursor_pixel());
     plot(at.x, at.y, colour_index(colour));
@@ -802,6 +824,7 @@ TREVLO_INLINE void draw_outline(Pixel c, Radii r, int colour) {
         raster::store_fours(pixel_at(c.x, c.y), s.each.data(),
                             static_cast<std::size_t>(s.each_fours), ink);
         mark_block(c.x - r.x, c.y - r.y, c.x + r.x, c.y + r.y);
+        if (r.x == r.y) remember_circle(r.x, s);
         return;
     }
     walk_outline(r, [&](Coord dx, Coord dy) { plot(c.x + dx, c.y + dy, ink); });
@@ -828,7 +851,7 @@ void raster::draw_arc_elsewhere(Point centre, float radius, int colour, float st
     if (fits_stencil(r)) {
         const std::size_t slot = remembered_arc(r, start, stop);
         if (!outline_within_screen(c, r)) return walk_arc(c, r, arc_plans[slot], ink);
-        const RememberedArc& a = raster::arcs[slot];
+        const RememberedOutline& a = raster::arcs[slot];
         raster::store_fours(pixel_at(c.x, c.y), a.offset.data(), static_cast<std::size_t>(a.fours),
                             ink);
         mark_block(c.x + a.left, c.y + a.top, c.x + a.right,

@@ -138,17 +138,20 @@ struct Cursor {
     std::int32_t x, y;
 };
 Cursor graphics_cursor();
+// The cursor back at the centre of the screen, where it stands when the screen opens.
+void centre_graphics_cursor();
 
 // ---------------------------------------------------------------- inline drawing
 
-// What the inline drawing below needs of picture/screen.cpp; no one else uses it.
+// The part of the rasteriser the inline drawing below needs: the buffer, the cursor,
+// the marks of what was drawn, the short lines' table and the outlines remembered.
+// Only picture/ names it; the rest of the rasteriser is in picture/raster.h.
 namespace raster {
 
 extern ScreenBuffer buffer;
 extern Cursor cursor;
 // The rows drawn into since take_drawn_parts(), a byte for each (1: drawn), band by
 // band. Bytes, not bits: a span of rows is marked by storing alone.
-constexpr std::size_t MARK_WIDTH = 16;
 extern std::array<std::array<std::uint8_t, SCREEN_HEIGHT>, DRAWN_BANDS> drawn_row_flags;
 
 // The band of a column on the screen.
@@ -177,27 +180,6 @@ extern std::array<std::array<std::uint8_t, SCREEN_HEIGHT>, DRAWN_BANDS> drawn_ro
         if (count == 3) [[unlikely]]
             first[1] = 1;
     }
-}
-
-// Any number of rows of a band, at least 1: more than 16 are stored 16 at a time, the
-// last 16 ending at the last row.
-[[gnu::always_inline]] inline void mark_rows(std::uint64_t band, std::uint64_t top,
-                                             std::uint64_t count) {
-    if (count <= MARK_WIDTH) [[likely]]
-        return mark_few_rows(band, top, count);
-    constexpr std::uint64_t ONES[2] = {0x0101010101010101ull, 0x0101010101010101ull};
-    for (std::uint64_t done = 0; done + MARK_WIDTH < count; done += MARK_WIDTH)
-        std::memcpy(&drawn_row_flags[band][top + done], ONES, MARK_WIDTH);
-    std::memcpy(&drawn_row_flags[band][top + count - MARK_WIDTH], ONES, MARK_WIDTH);
-}
-
-// Rows of a shape from column left to right on the screen, at most a band wide: the
-// bands of its two ends are all it touches, and most such shapes lie inside one.
-[[gnu::always_inline]] inline void mark_narrow(std::uint64_t left, std::uint64_t right,
-                                               std::uint64_t top, std::uint64_t count) {
-    mark_rows(band_of(left), top, count);
-    if (band_of(right) != band_of(left)) [[unlikely]]
-        mark_rows(band_of(right), top, count);
 }
 
 [[gnu::always_inline]] inline void mark_pixel(std::uint64_t x, std::uint64_t y) {
@@ -268,21 +250,6 @@ struct ShortLines {
 };
 extern const ShortLines short_lines;
 
-// The pixels at these offsets from p, four at a time, each four read before any is
-// stored: as far as the compiler knows, a store could change the list and must not
-// hold the reads up. The list is padded to a whole number of fours.
-template <class Offset>
-[[gnu::always_inline]] inline void store_fours(std::uint8_t* p, const Offset* offset,
-                                               std::size_t fours, std::uint8_t ink) {
-    for (; fours > 0; --fours, offset += 4) {
-        const Offset a = offset[0], b = offset[1], c = offset[2], d = offset[3];
-        p[a] = ink;
-        p[b] = ink;
-        p[c] = ink;
-        p[d] = ink;
-    }
-}
-
 // The short line from (x, y) to (x + dx, y + dy), both ends on the screen.
 [[gnu::always_inline]] inline void store_short_line(std::uint64_t x, std::uint64_t y,
                                                     std::uint64_t dx, std::uint64_t dy,
@@ -319,64 +286,6 @@ template <class Offset>
         mark_few_rows(band_of(x + dx), top, count);
 }
 
-// The outlines picture/screen.cpp remembers: each walked once, kept as the screen
-// offsets of its pixels from the centre. Zero as a whole means empty: per_quarter is
-// at least 1 once filled, so the tables take memory only where they are used.
-constexpr std::size_t STENCIL_PIXELS = 512; // 4 (rx + ry + 1) at most: radii up to 63 by 63
-constexpr std::int64_t STENCIL_RADII = 128; // rx + ry below 128, so each below 128
-constexpr std::size_t STENCIL_SLOTS = 64;
-constexpr std::size_t ARC_SLOTS = 64; // arc_slot() gives 6 bits
-// A circle of radius up to this is remembered.
-constexpr std::uint64_t REMEMBERED_RADIUS = 63;
-
-struct Stencil {
-    std::int64_t rx, ry, per_quarter;
-    std::array<std::int32_t, STENCIL_PIXELS> offset; // in outline order, for arcs
-    // Each pixel once, for whole outlines: the order lists the axis pixels twice.
-    // In fours, as store_fours takes them; the axis pixels leave room for the last.
-    std::int64_t each_fours;
-    std::array<std::int32_t, STENCIL_PIXELS> each;
-    std::int64_t length() const { return 4 * per_quarter; }
-};
-extern std::array<Stencil, STENCIL_SLOTS> stencils;
-// Which slot holds the stencil of rx by ry (at rx * STENCIL_RADII + ry), plus 1; 0
-// when none does.
-extern std::array<std::uint8_t, STENCIL_RADII * STENCIL_RADII> stencil_slot;
-
-// An arc remembered with its radii and angles, and for one wholly on the screen its
-// pixels as offsets from the centre, each once: the run of the outline and the two
-// end points. (Its plan, for arcs the edge cuts, is kept beside it in screen.cpp.)
-struct RememberedArc {
-    std::uint64_t radii;  // rx * STENCIL_RADII + ry + 1; 0 for an empty slot
-    std::uint64_t angles; // the start's bits and the stop's, as given
-    std::int64_t fours;
-    // The rows its pixels lie in: from top (an offset from the centre's row) on; and
-    // its leftmost and rightmost columns, as offsets from the centre's.
-    std::int64_t top;
-    std::uint64_t rows;
-    std::int64_t left, right;
-    // In fours, as store_fours takes them.
-    std::array<std::int32_t, STENCIL_PIXELS + 4> offset;
-};
-extern std::array<RememberedArc, ARC_SLOTS> arcs;
-
-[[gnu::always_inline]] inline std::uint64_t arc_angles(float start, float stop) {
-    return std::uint64_t{std::bit_cast<std::uint32_t>(start)} << 32 |
-           std::bit_cast<std::uint32_t>(stop);
-}
-
-// A multiplicative hash: the game's arcs share radii and angles.
-[[gnu::always_inline]] inline std::size_t arc_slot(std::uint64_t radii, std::uint64_t angles) {
-    return static_cast<std::size_t>(((angles ^ radii << 40) * 0x9E3779B97F4A7C15ull) >> 58);
-}
-
-// An outline of radii up to REMEMBERED_RADIUS around (x, y) wholly on the screen,
-// in the unsigned arithmetic of coordinate().
-[[gnu::always_inline]] inline bool outline_within(std::uint64_t x, std::uint64_t y,
-                                                  std::uint64_t r) {
-    return (x - r < SCREEN_WIDTH - 2 * r) & (y - r < SCREEN_HEIGHT - 2 * r);
-}
-
 // The cursor to a point on the screen, in one store.
 [[gnu::always_inline]] inline void move_cursor_to(std::uint64_t x, std::uint64_t y) {
     static_assert(sizeof(Cursor) == sizeof(std::uint64_t));
@@ -392,21 +301,6 @@ void draw_circle_elsewhere(Point centre, float radius, int colour);
 void draw_arc_elsewhere(Point centre, float radius, int colour, float start, float stop,
                         float aspect);
 
-} // namespace raster
-
-// On the screen a point never needs holding within the rasteriser's limits.
-inline void draw_pixel(Point p, int colour) {
-    using namespace raster;
-    const std::uint64_t x = coordinate(p.x, p.relative, coordinate(cursor.x));
-    const std::uint64_t y = coordinate(p.y, p.relative, coordinate(cursor.y));
-    if (!on_screen(x, y)) [[unlikely]]
-        return draw_pixel_elsewhere(p, colour);
-    buffer.pixels[y * SCREEN_WIDTH + x] = static_cast<std::uint8_t>(colour & 15);
-    mark_pixel(x, y);
-    move_cursor_to(x, y);
-}
-
-namespace raster {
 // A line from (x, y) to (to_x, to_y): stored here when it is short and on the screen,
 // else drawn elsewhere(), which resolves its points again.
 template <class Elsewhere>
@@ -425,7 +319,98 @@ template <class Elsewhere>
     move_cursor_to(to_x, to_y);
 }
 
+// Any number of rows of a band, at least 1: more than 16 are stored 16 at a time, the
+// last 16 ending at the last row.
+[[gnu::always_inline]] inline void mark_rows(std::uint64_t band, std::uint64_t top,
+                                             std::uint64_t count) {
+    constexpr std::uint64_t WIDTH = 16;
+    if (count <= WIDTH) [[likely]]
+        return mark_few_rows(band, top, count);
+    constexpr std::uint64_t ONES[2] = {0x0101010101010101ull, 0x0101010101010101ull};
+    for (std::uint64_t done = 0; done + WIDTH < count; done += WIDTH)
+        std::memcpy(&drawn_row_flags[band][top + done], ONES, WIDTH);
+    std::memcpy(&drawn_row_flags[band][top + count - WIDTH], ONES, WIDTH);
+}
+
+// Rows of a shape from column left to right on the screen, at most a band wide: the
+// bands of its two ends are all it touches, and most such shapes lie inside one.
+[[gnu::always_inline]] inline void mark_narrow(std::uint64_t left, std::uint64_t right,
+                                               std::uint64_t top, std::uint64_t count) {
+    mark_rows(band_of(left), top, count);
+    if (band_of(right) != band_of(left)) [[unlikely]]
+        mark_rows(band_of(right), top, count);
+}
+
+// The pixels at these offsets from p, four at a time, each four read before any is
+// stored: as far as the compiler knows, a store could change the list and must not
+// hold the reads up. The list is padded to a whole number of fours.
+template <class Offset>
+[[gnu::always_inline]] inline void store_fours(std::uint8_t* p, const Offset* offset,
+                                               std::size_t fours, std::uint8_t ink) {
+    for (; fours > 0; --fours, offset += 4) {
+        const Offset a = offset[0], b = offset[1], c = offset[2], d = offset[3];
+        p[a] = ink;
+        p[b] = ink;
+        p[c] = ink;
+        p[d] = ink;
+    }
+}
+
+// Outlines of radii up to 63 by 63 are remembered by picture/screen.cpp.
+constexpr std::uint64_t REMEMBERED_RADIUS = 63;
+constexpr std::uint64_t REMEMBERED_RADII = 128; // the radii's key: rx * 128 + ry + 1
+constexpr std::size_t REMEMBERED_PIXELS = 512;  // 4 (rx + ry + 1) at most
+constexpr std::size_t ARC_SLOTS = 64;           // arc_slot() gives 6 bits
+
+// A circle or arc remembered with its radii and angles, and for one wholly on the
+// screen its pixels as offsets from the centre, each once (an arc's: the run of the
+// outline and the two end points). Zero radii: an empty slot.
+struct RememberedOutline {
+    std::uint64_t radii;  // rx * REMEMBERED_RADII + ry + 1
+    std::uint64_t angles; // the start's bits and the stop's, as given; 0 for a circle
+    std::int64_t fours;
+    // The rows its pixels lie in: from top (an offset from the centre's row) on; and
+    // its leftmost and rightmost columns, as offsets from the centre's.
+    std::int64_t top;
+    std::uint64_t rows;
+    std::int64_t left, right;
+    // In fours, as store_fours takes them.
+    std::array<std::int32_t, REMEMBERED_PIXELS + 4> offset;
+};
+// The circles by radius, and the arcs by arc_slot().
+extern std::array<RememberedOutline, REMEMBERED_RADIUS + 1> circles;
+extern std::array<RememberedOutline, ARC_SLOTS> arcs;
+
+[[gnu::always_inline]] inline std::uint64_t arc_angles(float start, float stop) {
+    return std::uint64_t{std::bit_cast<std::uint32_t>(start)} << 32 |
+           std::bit_cast<std::uint32_t>(stop);
+}
+
+// A multiplicative hash: the game's arcs share radii and angles.
+[[gnu::always_inline]] inline std::size_t arc_slot(std::uint64_t radii, std::uint64_t angles) {
+    return static_cast<std::size_t>(((angles ^ radii << 40) * 0x9E3779B97F4A7C15ull) >> 58);
+}
+
+// An outline of radii up to REMEMBERED_RADIUS around (x, y) wholly on the screen,
+// in the unsigned arithmetic of coordinate().
+[[gnu::always_inline]] inline bool outline_within(std::uint64_t x, std::uint64_t y,
+                                                  std::uint64_t r) {
+    return (x - r < SCREEN_WIDTH - 2 * r) & (y - r < SCREEN_HEIGHT - 2 * r);
+}
+
 } // namespace raster
+
+// On the screen a point never needs holding within the rasteriser's limits.
+inline void draw_pixel(Point p, int colour) {
+    using namespace raster;
+    const std::uint64_t x = coordinate(p.x, p.relative, coordinate(cursor.x));
+    const std::uint64_t y = coordinate(p.y, p.relative, coordinate(cursor.y));
+    if (!on_screen(x, y)) [[unlikely]]
+        return draw_pixel_elsewhere(p, colour);
+    buffer.pixels[y * SCREEN_WIDTH + x] = static_cast<std::uint8_t>(colour & 15);
+    mark_pixel(x, y);
+    move_cursor_to(x, y);
+}
 
 inline void draw_line(Point from, Point to, int colour) {
     using namespace raster;
@@ -455,15 +440,13 @@ inline void draw_circle(Point centre, float radius, int colour) {
     const std::uint64_t x = coordinate(centre.x, centre.relative, coordinate(cursor.x));
     const std::uint64_t y = coordinate(centre.y, centre.relative, coordinate(cursor.y));
     const std::uint64_t r = whole_or_far(radius);
-    const bool small_on_screen = (r <= REMEMBERED_RADIUS) & outline_within(x, y, r);
-    if (!small_on_screen) [[unlikely]]
+    const RememberedOutline& c = circles[r & REMEMBERED_RADIUS];
+    const bool remembered = (r <= REMEMBERED_RADIUS) & outline_within(x, y, r) &
+                            (c.radii == r * REMEMBERED_RADII + r + 1);
+    if (!remembered) [[unlikely]]
         return draw_circle_elsewhere(centre, radius, colour);
-    const std::size_t slot = stencil_slot[r * STENCIL_RADII + r];
-    if (slot == 0) [[unlikely]]
-        return draw_circle_elsewhere(centre, radius, colour);
-    const Stencil& s = stencils[slot - 1];
-    store_fours(&buffer.pixels[y * SCREEN_WIDTH + x], s.each.data(),
-                static_cast<std::size_t>(s.each_fours), static_cast<std::uint8_t>(colour & 15));
+    store_fours(&buffer.pixels[y * SCREEN_WIDTH + x], c.offset.data(),
+                static_cast<std::size_t>(c.fours), static_cast<std::uint8_t>(colour & 15));
     mark_narrow(x - r, x + r, y - r, 2 * r + 1);
     move_cursor_to(x, y);
 }
@@ -475,8 +458,8 @@ inline void draw_arc(Point centre, float radius, int colour, float start, float 
     const std::uint64_t x = coordinate(centre.x, centre.relative, coordinate(cursor.x));
     const std::uint64_t y = coordinate(centre.y, centre.relative, coordinate(cursor.y));
     const std::uint64_t r = whole_or_far(radius);
-    const std::uint64_t radii = r * STENCIL_RADII + r + 1, angles = arc_angles(start, stop);
-    const RememberedArc& a = arcs[arc_slot(radii, angles)];
+    const std::uint64_t radii = r * REMEMBERED_RADII + r + 1, angles = arc_angles(start, stop);
+    const RememberedOutline& a = arcs[arc_slot(radii, angles)];
     const bool remembered = (aspect == 1.0f) & (r <= REMEMBERED_RADIUS) & outline_within(x, y, r) &
                             (a.radii == radii) & (a.angles == angles);
     if (!remembered) [[unlikely]]

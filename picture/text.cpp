@@ -58,8 +58,8 @@ void new_line() {
     ++row;
 }
 
-NumberText from_chars(const char* s) {
-    NumberText t;
+PrintedNumber from_chars(const char* s) {
+    PrintedNumber t;
     auto n = std::strlen(s); // never more than a sign and 7 digits with an exponent
     if (n > sizeof t.chars) n = sizeof t.chars;
     std::memcpy(t.chars, s, n);
@@ -95,7 +95,7 @@ void print_text(std::string_view text, LineEnd end) {
     if (end == LineEnd::newline) new_line();
 }
 
-NumberText number_text(std::int32_t n) {
+PrintedNumber number_text(std::int32_t n) {
     char buf[24];
     if (n < 0)
         std::snprintf(buf, sizeof buf, "-%lld", -static_cast<long long>(n));
@@ -104,7 +104,7 @@ NumberText number_text(std::int32_t n) {
     return from_chars(buf);
 }
 
-NumberText number_text(float v) {
+PrintedNumber number_text(float v) {
     if (std::isnan(v)) return from_chars(" NaN");
     bool negative = std::signbit(v) && v != 0.0f;
     float a = std::fabs(v);
@@ -147,7 +147,7 @@ void clear_screen() {
 void open_screen() {
     clear_screen();
     reset_text();
-    raster::cursor = {SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2};
+    centre_graphics_cursor();
 }
 
 } // namespace trevlo

@@ -30,13 +30,13 @@ void print_text(std::string_view text, LineEnd end = LineEnd::newline);
 // A number as text: a minus sign or a blank, then the digits (no trailing blank).
 // Floats keep at most 7 significant digits, drop trailing zeros and the zero
 // before the point: 13.5 -> " 13.5", 0.5 -> " .5".
-struct NumberText {
+struct PrintedNumber {
     char chars[24]{};
     std::uint8_t length = 0;
     std::string_view view() const { return {chars, length}; }
 };
-NumberText number_text(std::int32_t n);
-NumberText number_text(float v);
+PrintedNumber number_text(std::int32_t n);
+PrintedNumber number_text(float v);
 
 // Print a number as above followed by one blank.
 void print_number(std::int32_t n, LineEnd end = LineEnd::newline);

@@ -24,8 +24,8 @@ KeyText end_screen_pass(std::int16_t& counter) {
     return poll_key();
 }
 
-NumberText decimal_digits(std::int32_t n) {
-    NumberText text = number_text(n);
+PrintedNumber decimal_digits(std::int32_t n) {
+    PrintedNumber text = number_text(n);
     // A number's text keeps a blank where a positive number has no sign.
     if (text.length > 0 && text.chars[0] == ' ') {
         --text.length;
@@ -34,14 +34,14 @@ NumberText decimal_digits(std::int32_t n) {
     return text;
 }
 
-NumberText score_field(std::int16_t score) {
+PrintedNumber score_field(std::int16_t score) {
     constexpr std::size_t FIELD_WIDTH = 4;
-    const NumberText digits = decimal_digits(score);
+    const PrintedNumber digits = decimal_digits(score);
     char joined[2 + sizeof digits.chars] = {'0', '0'};
     std::memcpy(joined + 2, digits.chars, digits.length);
     const std::size_t length = 2u + digits.length;
     const std::size_t kept = std::min(length, FIELD_WIDTH);
-    NumberText field;
+    PrintedNumber field;
     std::memcpy(field.chars, joined + length - kept, kept);
     field.length = static_cast<std::uint8_t>(kept);
     return field;

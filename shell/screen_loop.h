@@ -29,10 +29,10 @@ void begin_screen_pass(std::string_view caption);
 KeyText end_screen_pass(std::int16_t& counter);
 
 // A number's decimal digits, with a minus sign before them if negative and no blank.
-NumberText decimal_digits(std::int32_t n);
+PrintedNumber decimal_digits(std::int32_t n);
 
 // The score as the high-score rows show it: "00" and its digits, cut to the last four
 // characters, so 16 shows 0016, 5 shows 005 and 15000 shows 5000.
-NumberText score_field(std::int16_t score);
+PrintedNumber score_field(std::int16_t score);
 
 } // namespace trevlo

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "platform/random.h"
@@ -16,6 +17,43 @@ TEST(Random, ValuesLieInTheHalfOpenUnitInterval) {
         ASSERT_GE(r, 0.0f);
         ASSERT_LT(r, 1.0f);
     }
+}
+
+// Known answers, worked out by hand in Python from PCG32's published definition, not
+// by running this code: the state steps as state * 6364136223846793005 +
+// 1442695040888963407 (mod 2^64); each output is the old state's bits 18 and up
+// xor-ed onto it, shifted right by 27 and rotated right by its top five bits; a seed
+// s sets state 0, steps, adds s and steps again. The same arithmetic gives the
+// published demo's 0xa15c02b7 0x7b47f409 0xba1d3330 for seed 42 on stream 54, so the
+// reading of the definition is right; these use the game's one stream.
+struct KnownDraws {
+    std::uint64_t seed;
+    std::array<std::uint32_t, 5> outputs;
+};
+
+TEST(Random, TheGeneratorGivesPcg32sKnownOutputs) {
+    const KnownDraws cases[] = {
+        {0, {0xe823a24e, 0x7a7ecbd9, 0x89fd6c06, 0xae646aa8, 0xcd3cf945}},
+        {42, {0xc2f57bd6, 0x6b07c4a9, 0x72b7b29b, 0x44215383, 0xf5af5ead}},
+        {2024, {0x93b3f6d8, 0x50b4fcec, 0xe6c132f9, 0xe133baca, 0xb53b06c2}},
+    };
+    for (const KnownDraws& c : cases) {
+        Pcg32 g(c.seed);
+        for (std::uint32_t expected : c.outputs) EXPECT_EQ(g.next_u32(), expected) << c.seed;
+    }
+}
+
+// A number is an output's top 24 bits over 2^24; the clock's reading seeds the game's
+// source with its float's bits (43200.5 at noon: 0x4728c080).
+TEST(Random, NoonsClockGivesKnownNumbers) {
+    install_random_source(nullptr);
+    seed_random(43200.5f);
+    EXPECT_EQ(RND(), 13265083 / 16777216.0f); // 0xca68bb3b
+    EXPECT_EQ(RND(), 7053166 / 16777216.0f);  // 0x6b9f6e18
+    EXPECT_EQ(RND(), 1824839 / 16777216.0f);  // 0x1bd847c2
+    Pcg32 g(42);
+    EXPECT_EQ(g.next_float(), 12776827 / 16777216.0f); // 0xc2f57bd6
+    EXPECT_EQ(g.next_float(), 7014340 / 16777216.0f);  // 0x6b07c4a9
 }
 
 TEST(Random, DrawsSpreadEvenlyOverTheWeatherSlots) {

@@ -80,7 +80,7 @@ struct IntCase {
     const char* text;
 };
 
-TEST(NumberText, IntegersHaveASignPlaceAndNoBlankAfter) {
+TEST(PrintedNumber, IntegersHaveASignPlaceAndNoBlankAfter) {
     const IntCase cases[] = {{0, " 0"},
                              {8, " 8"},
                              {-63, "-63"},
@@ -98,7 +98,7 @@ struct FloatCase {
     const char* text;
 };
 
-TEST(NumberText, FloatsKeepSevenDigitsWithoutTrailingOrLeadingZeros) {
+TEST(PrintedNumber, FloatsKeepSevenDigitsWithoutTrailingOrLeadingZeros) {
     const FloatCase cases[] = {{14.0f, " 14"},
                                {22.0f, " 22"},
                                {13.5f, " 13.5"},

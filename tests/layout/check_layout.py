@@ -2,8 +2,9 @@
 """The layout's rules, checked on the tree: every include of what the game ships runs down
 the rooms, from the arithmetic at the floor to the programs at the top (the one call that runs
 up, by the game's design, is GAME handing the score to ADDSCORE); no two files include each
-other; nothing the game ships includes tools/; no room holds more than a third of the lines
-of what the game ships.
+other; nothing the game ships includes tools/; a room's own headers (picture/raster.h, the
+rasteriser's state) are included and named only inside it; no room holds more than a third
+of the lines of what the game ships.
 
 Usage: python3 tests/layout/check_layout.py [ROOT]   (prints what it found; status 1 on a fault)
 """
@@ -22,6 +23,8 @@ DEVELOPING = ["tools", "tests", "bench", "fuzz"]
 # The one include that runs up: GAME hands the final score to ADDSCORE.
 UPWARD_ALLOWED = {("game/game_loop.cpp", "shell/score_entry.h")}
 GAME_LIBRARY = os.path.join("cmake", "trevlo_game_library.cmake")
+# A room's own headers and the namespace of each: no file outside the room includes or names them.
+OWN_HEADERS = {"picture/raster.h": "raster::"}
 SOURCE_ENDINGS = (".cpp", ".h", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -112,9 +115,17 @@ def main():
                 faults.append(f"{path} includes {target}: one host includes another")
             elif rank(there) > rank(here) and (path, target) not in UPWARD_ALLOWED:
                 faults.append(f"{path} includes {target}: {here} stands below {there}")
+            if target in OWN_HEADERS and here != there:
+                faults.append(f"{path} includes {target}: only {there}/ includes its own headers")
             if path in graph.get(target, []) and path < target:
                 faults.append(f"{path} and {target} include each other")
     faults += game_library_faults(root)
+    for path in graph:
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        for header, namespace in OWN_HEADERS.items():
+            if room_of(path) != room_of(header) and re.search(r"\b" + namespace, text):
+                faults.append(f"{path} names {namespace}, which only {room_of(header)}/ uses")
     counts = shipped_lines(root)
     total = sum(counts.values())
     for room, lines in sorted(counts.items(), key=lambda item: -item[1]):
