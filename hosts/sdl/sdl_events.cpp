@@ -119,6 +119,9 @@ void SdlHost::handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         handle_window_event(event.window);
         break;
+    case SDL_SYSWMEVENT:
+        handle_raw_event(*event.syswm.msg);
+        break;
     default:
         break;
     }
@@ -149,10 +152,39 @@ void SdlHost::handle_window_event(const SDL_WindowEvent& window) {
     }
 }
 
+// X's event comes just before what SDL makes of it. A key held when the window first had
+// the keyboard reaches it only as the keyboard's repeats, which SDL takes for a first
+// press: they are dropped, text and all, until the key is let go.
+void SdlHost::handle_raw_event(const SDL_SysWMmsg& message) {
+    const RawKeyboardEvent raw = raw_keyboard_event(message);
+    // SDL makes no press of a key it has no name for: only a press just before counts.
+    drop_next_press_ = false;
+    switch (raw.kind) {
+    case RawKeyboardEvent::Kind::focus_in: {
+        KeySet down;
+        if (keys_down_now(x_display_, down)) held_keys_.first_focus(down);
+        break;
+    }
+    case RawKeyboardEvent::Kind::press:
+        drop_next_press_ = held_keys_.held_from_before(raw.key);
+        break;
+    case RawKeyboardEvent::Kind::release:
+        held_keys_.released(raw.key);
+        break;
+    case RawKeyboardEvent::Kind::other:
+        break;
+    }
+    if (!held_keys_.watching()) SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+}
+
 void SdlHost::handle_key_down(const SDL_KeyboardEvent& press) {
     const SDL_Keycode key = press.keysym.sym;
     const std::uint16_t modifiers = press.keysym.mod;
-    drop_text_of_ctrl_letter_ = false;
+    drop_text_of_key_ = drop_next_press_;
+    if (drop_next_press_) {
+        drop_next_press_ = false;
+        return;
+    }
     if (key == SDLK_F12) {
         ask_quick_exit(); // never a key for the game
         return;
@@ -170,7 +202,7 @@ void SdlHost::handle_key_down(const SDL_KeyboardEvent& press) {
     std::optional<KeyText> game_key = key_from_sdl(key, modifiers);
     if (!game_key) return;
     // A letter that gives a key here is Ctrl+letter: its letter must not follow as text.
-    drop_text_of_ctrl_letter_ = key >= SDLK_a && key <= SDLK_z;
+    drop_text_of_key_ = key >= SDLK_a && key <= SDLK_z;
     type_ahead_push(*game_key);
 }
 
@@ -180,8 +212,8 @@ void SdlHost::ask_quick_exit() {
 }
 
 void SdlHost::handle_text(const char* utf8) {
-    if (drop_text_of_ctrl_letter_) {
-        drop_text_of_ctrl_letter_ = false;
+    if (drop_text_of_key_) {
+        drop_text_of_key_ = false;
         return;
     }
     const std::string_view text(utf8);

@@ -112,6 +112,8 @@ bool SdlHost::create(std::string& error, const SdlHostOptions& options) {
         x_connection_ = x_connection_of(display);
         x_display_ = display;
         events_queued_ = events_queued_function();
+        // X's own events until the keys held at the first focus are let go.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
     if (const char* log = std::getenv("TREVLO3_PACE_LOG")) pace_log_.reset(std::fopen(log, "w"));
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "hosts/sdl/held_keys.h"
 #include "hosts/sdl/window_conf.h"
 #include "picture/present.h"
 #include "picture/screen.h"
@@ -107,6 +108,7 @@ class SdlHost final : public Host {
     void handle(const SDL_Event& event);
     void handle_window_event(const SDL_WindowEvent& event);
     void handle_key_down(const SDL_KeyboardEvent& key);
+    void handle_raw_event(const SDL_SysWMmsg& message);
     void handle_text(const char* utf8);
     void toggle_fullscreen();
     void save_screenshot_of_picture();
@@ -195,8 +197,13 @@ class SdlHost final : public Host {
     // the end ("end"), for tools/measure.sh and the tests.
     std::unique_ptr<std::FILE, FileCloser> pace_log_;
     // Set by a Ctrl+letter press: text input that follows it is the letter
-    // again on some systems and is dropped, so the key arrives only once.
-    bool drop_text_of_ctrl_letter_ = false;
+    // again on some systems and is dropped, so the key arrives only once. Set too by a
+    // press of a key held from before the first focus, whose text is no more typed.
+    bool drop_text_of_key_ = false;
+    // The keys held when the window first had the keyboard, from X's raw events (SDL
+    // says nothing of them), and whether the press SDL reports next is one of them.
+    HeldKeys held_keys_;
+    bool drop_next_press_ = false;
     // The window's size before fullscreen, to come back to.
     int windowed_width_ = SCREEN_WIDTH, windowed_height_ = SCREEN_HEIGHT;
     // Set by the first picture shown, early or presented.

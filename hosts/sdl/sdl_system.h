@@ -8,6 +8,8 @@
 
 #include <ctime>
 
+#include "hosts/sdl/held_keys.h"
+
 struct _XDisplay; // Xlib's Display
 
 namespace trevlo {
@@ -25,6 +27,17 @@ int x_connection_of(::_XDisplay* display);
 using EventsQueued = int (*)(::_XDisplay*, int);
 constexpr int QUEUED_AFTER_READING = 1; // Xlib's QueuedAfterReading
 EventsQueued events_queued_function();
+
+// What a raw event of the window system (SDL_SYSWMEVENT) says of the keyboard: the window
+// got it, or a key (by the window system's number) went down or up. Only X11 says.
+struct RawKeyboardEvent {
+    enum class Kind { other, focus_in, press, release };
+    Kind kind = Kind::other;
+    int key = 0;
+};
+RawKeyboardEvent raw_keyboard_event(const SDL_SysWMmsg& message);
+// The keys down at this moment (false where the window system does not tell).
+bool keys_down_now(::_XDisplay* display, KeySet& down);
 
 // An end asked for from outside the window (a signal, the console's Ctrl+C or close)
 // came since the last call.

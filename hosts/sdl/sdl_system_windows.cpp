@@ -101,6 +101,15 @@ int x_connection_of(::_XDisplay*) {
     return -1;
 }
 
+// Windows' raw messages are not looked at: no key held at the first focus is held back here.
+RawKeyboardEvent raw_keyboard_event(const SDL_SysWMmsg&) {
+    return {};
+}
+
+bool keys_down_now(::_XDisplay*, KeySet&) {
+    return false;
+}
+
 EventsQueued events_queued_function() {
     return nullptr;
 }
