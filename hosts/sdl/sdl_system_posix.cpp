@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/sdl_system.h"
 #include "platform/system.h"
 
@@ -275,17 +274,17 @@ void end_at_once(int status) {
     ::_exit(status);
 }
 
-bool SdlHost::x_connection_readable() const {
-    pollfd connection{x_connection_, POLLIN, 0};
+bool readable_now(int fd) {
+    pollfd connection{fd, POLLIN, 0};
     return ::poll(&connection, 1, 0) != 0;
 }
 
-void SdlHost::wait_for_x_or_signal(std::int64_t us) {
-    pollfd ready[2] = {{x_connection_, POLLIN, 0}, {termination_signal_fd(), POLLIN, 0}};
+bool wait_for_readable(int fd, int other_fd, std::int64_t us) {
+    pollfd ready[2] = {{fd, POLLIN, 0}, {other_fd, POLLIN, 0}};
     const timespec timeout{static_cast<std::time_t>(us / 1000000),
                            static_cast<long>(us % 1000000) * 1000};
     // A negative descriptor is left out. 0: the time ran out with nothing to read.
-    wait_saw_nothing_ = ppoll(ready, 2, &timeout, nullptr) == 0;
+    return ppoll(ready, 2, &timeout, nullptr) != 0;
 }
 
 } // namespace trevlo
