@@ -37,16 +37,17 @@ a_held_key_types_nothing_and_the_next_press_counts() {
     start_game
     expect_text 9 29 $WHITE "$TITLE" 3
     sleep 1.5
-    # Repeats of a Down taken as a press would go round the menu: the selector stays put.
+    # Repeats of a Down taken as a press would go round the menu: the selector stays put
+    # (a drop of rain may cover one cell of a look).
     local look
     for look in 1 2 3 4 5; do
-        text_shown 11 29 $WHITE "-> Play Game  " 3 || fail "the held Down moved the selector (look $look)"
+        text_shown 11 29 $WHITE "-> Play Game  " 1 || fail "the held Down moved the selector (look $look)"
         sleep 0.1
     done
     note "the selector stayed at Play Game while Down was held"
     xdotool keyup Down
     press Down
-    expect_text 11 29 $WHITE "   Play Game  " 3
+    expect_text 11 29 $WHITE "-> High Scores"
     press F12
     expect_exit 0 3
 }
