@@ -52,6 +52,21 @@ a_held_key_types_nothing_and_the_next_press_counts() {
     expect_exit 0 3
 }
 
+# The same through the host alone (tests/sdl/first_contact_test.cpp), which a bare X server
+# skips: nothing there gives the window the keyboard.
+the_hosts_own_tests_with_a_window_manager() {
+    start_display 1024x768
+    start_window_manager
+    local config=$E2E_WORK/config.$BASHPID log=$E2E_WORK/first.$BASHPID.log
+    mkdir -p "$config"
+    XDG_CONFIG_HOME=$config SDL_VIDEODRIVER=x11 \
+        "$E2E_BUILD/trevlo3_sdl_tests" --gtest_filter='FirstContact*' >"$log" 2>&1 ||
+        fail "the host's first-contact tests failed: $(cat "$log")"
+    ! grep -q "SKIPPED" "$log" || fail "skipped: $(cat "$log")"
+    grep -q "PASSED.* 2 tests" "$log" || fail "not both tests passed: $(cat "$log")"
+    note "$(grep PASSED "$log")"
+}
+
 # wm_class: the class the game's window carries, as xprop shows it.
 wm_class() {
     xprop -id "$WINDOW" WM_CLASS | sed 's/^WM_CLASS(STRING) = //'
@@ -89,6 +104,7 @@ the_class_is_the_same_from_the_desktop_entry() {
 
 run_scenario "a held F12 is no press until let go" a_held_f12_is_no_press_until_let_go
 run_scenario "a held key is no press, the next one counts" a_held_key_types_nothing_and_the_next_press_counts
+run_scenario "the host's own first-contact tests" the_hosts_own_tests_with_a_window_manager
 run_scenario "the class is the desktop id from a terminal" the_class_is_the_desktop_id_from_a_terminal
 run_scenario "the class is the same from the desktop entry" the_class_is_the_same_from_the_desktop_entry
 e2e_summary
