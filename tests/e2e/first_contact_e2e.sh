@@ -8,7 +8,7 @@
 . "$(dirname "$0")/lib.sh" "$1"
 
 WHITE=15
-DESKTOP_ENTRY=$(ls "$E2E_BUILD"/dist/*.desktop 2>/dev/null | head -n 1)
+DESKTOP_ENTRY=$(find "$E2E_BUILD/dist" -maxdepth 1 -name '*.desktop' 2>/dev/null | head -n 1)
 [ -f "$DESKTOP_ENTRY" ] || { echo "FAIL: no desktop entry in $E2E_BUILD/dist" >&2; exit 1; }
 APP_ID=$(basename "$DESKTOP_ENTRY" .desktop)
 
