@@ -9,14 +9,11 @@
 
 #include "picture/font.h"
 #include "picture/screen.h"
+#include "picture/text_cursor.h"
 
 namespace trevlo {
 
 namespace {
-int row = 1;
-int column = 1;
-int colour = 15;
-
 // The eight pixels of a glyph row: each bit of the row, from the top one, as a byte of
 // 0xFF or 0, in the order of the pixels in memory.
 constexpr std::array<std::uint64_t, 256> PIXEL_MASKS = [] {
@@ -41,7 +38,8 @@ void draw_cell(int r, int c, std::uint8_t b) {
     auto& px = screen().pixels;
     const int x0 = (c - 1) * CELL_WIDTH;
     const int y0 = (r - 1) * CELL_HEIGHT;
-    const std::uint64_t ink = 0x0101010101010101ull * static_cast<std::uint8_t>(colour & 15);
+    const std::uint64_t ink =
+        0x0101010101010101ull * static_cast<std::uint8_t>(text_cursor().colour & 15);
     for (int y = 0; y < CELL_HEIGHT; ++y) {
         const std::uint64_t row = ink & PIXEL_MASKS[g[static_cast<std::size_t>(y)]];
         std::uint8_t* line = &px[static_cast<std::size_t>((y0 + y) * SCREEN_WIDTH + x0)];
@@ -53,9 +51,9 @@ void draw_cell(int r, int c, std::uint8_t b) {
     }
 }
 
-void new_line() {
-    column = 1;
-    ++row;
+void new_line(TextCursor& cursor) {
+    cursor.column = 1;
+    ++cursor.row;
 }
 
 NumberText from_chars(const char* s) {
@@ -69,30 +67,32 @@ NumberText from_chars(const char* s) {
 } // namespace
 
 void set_text_colour(int c) {
-    colour = c & 15;
+    text_cursor().colour = c & 15;
 }
 int text_colour() {
-    return colour;
+    return text_cursor().colour;
 }
 
 void locate(int r, int c) {
-    row = r;
-    column = c;
+    TextCursor& cursor = text_cursor();
+    cursor.row = r;
+    cursor.column = c;
 }
 int cursor_row() {
-    return row;
+    return text_cursor().row;
 }
 int cursor_column() {
-    return column;
+    return text_cursor().column;
 }
 
 void print_text(std::string_view text, LineEnd end) {
+    TextCursor& cursor = text_cursor();
     for (char ch : text) {
-        if (column > TEXT_COLUMNS) new_line(); // a full row goes on at the next one
-        draw_cell(row, column, static_cast<std::uint8_t>(ch));
-        ++column;
+        if (cursor.column > TEXT_COLUMNS) new_line(cursor); // a full row goes on at the next one
+        draw_cell(cursor.row, cursor.column, static_cast<std::uint8_t>(ch));
+        ++cursor.column;
     }
-    if (end == LineEnd::newline) new_line();
+    if (end == LineEnd::newline) new_line(cursor);
 }
 
 NumberText number_text(std::int32_t n) {
@@ -133,9 +133,7 @@ void print_number(float v, LineEnd end) {
 }
 
 void reset_text() {
-    row = 1;
-    column = 1;
-    colour = 15;
+    text_cursor() = TextCursor{};
 }
 
 void clear_screen() {

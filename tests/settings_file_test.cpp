@@ -118,7 +118,6 @@ class SettingsFileTest : public ::testing::Test {
         fresh_.enter("trevlo3-settings");
         folder_ = fresh_.path();
         reset_world();
-        forget_settings_file();
     }
     void TearDown() override { fresh_.leave(); }
 
@@ -735,7 +734,6 @@ TEST_F(SettingsFileTest, AQuickExitDuringTheLoadActsAtOnceAndKeepsTheFile) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    reset_system();
     install_host(nullptr);
 
     EXPECT_LT(seconds, 0.01);

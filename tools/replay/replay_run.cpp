@@ -144,7 +144,6 @@ ReplayResult run_replay(const ReplayOptions& options) {
         }
     }
 
-    reset_program();
     HeadlessHost host(options.clock);
     deliver_keys(host, options.keys);
     std::string line;
@@ -202,7 +201,7 @@ ReplayResult run_replay(const ReplayOptions& options) {
         result.end = ReplayEnd::randoms_ran_out;
         result.message = "the run needs more random numbers than the file holds (" +
                          std::to_string(options.randoms->size()) + "), at key poll " +
-                         std::to_string(polls_made() + 1);
+                         std::to_string(host.polls_seen() + 1);
     } catch (const OutputFailed& failed) {
         result.end = ReplayEnd::failed;
         result.message = failed.message;
@@ -210,7 +209,7 @@ ReplayResult run_replay(const ReplayOptions& options) {
         result.end = ReplayEnd::failed;
         result.message = failed.message;
     }
-    result.polls = polls_made();
+    result.polls = host.polls_seen();
     playback.reset();
     if (state.is_open()) {
         if (const Fault fault = state.finish(); !fault.empty()) {
