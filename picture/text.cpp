@@ -31,15 +31,14 @@ constexpr std::array<std::uint64_t, 256> PIXEL_MASKS = [] {
 // rest of the cell in colour 0, so printing a blank erases what was there. The screens
 // print the same text pass after pass: only a row of the cell that comes out different
 // is written, and so marked for presenting.
-void draw_cell(int r, int c, std::uint8_t b) {
+void draw_cell(int r, int c, std::uint8_t b, int colour) {
     if (r < 1 || r > TEXT_ROWS || c < 1 || c > TEXT_COLUMNS) return;
     static_assert(CELL_WIDTH == sizeof(std::uint64_t));
     const Glyph& g = glyph(b);
     auto& px = screen().pixels;
     const int x0 = (c - 1) * CELL_WIDTH;
     const int y0 = (r - 1) * CELL_HEIGHT;
-    const std::uint64_t ink =
-        0x0101010101010101ull * static_cast<std::uint8_t>(text_cursor().colour & 15);
+    const std::uint64_t ink = 0x0101010101010101ull * static_cast<std::uint8_t>(colour & 15);
     for (int y = 0; y < CELL_HEIGHT; ++y) {
         const std::uint64_t row = ink & PIXEL_MASKS[g[static_cast<std::size_t>(y)]];
         std::uint8_t* line = &px[static_cast<std::size_t>((y0 + y) * SCREEN_WIDTH + x0)];
@@ -89,7 +88,7 @@ void print_text(std::string_view text, LineEnd end) {
     TextCursor& cursor = text_cursor();
     for (char ch : text) {
         if (cursor.column > TEXT_COLUMNS) new_line(cursor); // a full row goes on at the next one
-        draw_cell(cursor.row, cursor.column, static_cast<std::uint8_t>(ch));
+        draw_cell(cursor.row, cursor.column, static_cast<std::uint8_t>(ch), cursor.colour);
         ++cursor.column;
     }
     if (end == LineEnd::newline) new_line(cursor);
