@@ -20,6 +20,8 @@
 
 namespace trevlo {
 
+using namespace world;
+
 namespace {
 // Every item is 11 characters, so each one printed covers the one before.
 constexpr std::array<std::string_view, 5> MENU_ITEMS = {"Play Game  ", "High Scores", "Options    ",

@@ -11,6 +11,8 @@
 
 namespace trevlo {
 
+using namespace world;
+
 namespace {
 constexpr std::string_view CAPTION = "Trevlo 3: High Score!";
 constexpr int ENTRY_ROW = 11;

@@ -13,6 +13,8 @@
 
 namespace trevlo {
 
+using namespace world;
+
 using namespace settings;
 
 namespace {

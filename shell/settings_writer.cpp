@@ -13,6 +13,8 @@
 
 namespace trevlo {
 
+using namespace world;
+
 namespace settings {
 
 FileFate& file_fate() {

@@ -26,6 +26,9 @@
 #include "world/world.h"
 
 namespace trevlo {
+
+using namespace world;
+
 namespace {
 
 namespace fs = std::filesystem;

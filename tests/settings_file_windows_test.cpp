@@ -16,6 +16,9 @@
 #include <windows.h>
 
 namespace trevlo {
+
+using namespace world;
+
 namespace {
 
 namespace fs = std::filesystem;

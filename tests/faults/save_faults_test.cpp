@@ -30,6 +30,9 @@
 #include "world/world.h"
 
 namespace trevlo {
+
+using namespace world;
+
 namespace {
 
 namespace fs = std::filesystem;

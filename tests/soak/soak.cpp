@@ -35,6 +35,9 @@
 #include "world/world.h"
 
 namespace trevlo::soak {
+
+using namespace world;
+
 namespace {
 
 namespace fs = std::filesystem;

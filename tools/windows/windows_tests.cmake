@@ -22,6 +22,7 @@ file(GLOB TEST_SOURCES CONFIGURE_DEPENDS tests/*_test.cpp tests/support/*.cpp)
 # What only a POSIX system has (the XDG folders, say) is tested by the native build alone.
 list(FILTER TEST_SOURCES EXCLUDE REGEX "_posix_test\\.cpp$")
 add_executable(trevlo3_tests ${TEST_SOURCES})
+target_compile_options(trevlo3_tests PRIVATE -Wno-shadow) # as the native unit tests
 target_include_directories(trevlo3_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 target_link_libraries(trevlo3_tests PRIVATE trevlo_replay trevlo_sdl_host trevlo_command_line
                       gtest gtest_main)
