@@ -99,14 +99,15 @@ void arm_save_while_playing(SaveHandler handler) {
     services().trap.save = handler;
 }
 
+// A host may be told to save or to end at any moment, also between runs, where nothing is
+// armed.
 bool save_while_playing() {
-    const SaveHandler save = services().trap.save;
-    if (save == nullptr) return false;
-    save();
+    const Services* s = services_if_any();
+    if (s == nullptr || s->trap.save == nullptr) return false;
+    s->trap.save();
     return true;
 }
 
-// A host may be told to end at any moment, also between runs, where nothing is armed.
 void request_quick_exit() {
     if (Services* s = services_if_any()) s->trap.pending = true;
 }
