@@ -72,15 +72,21 @@ wm_class() {
     xprop -id "$WINDOW" WM_CLASS | sed 's/^WM_CLASS(STRING) = //'
 }
 
-the_class_is_the_desktop_id_from_a_terminal() {
+# the_class_is_the_desktop_id HOW: the game, started as $GAME says (the build's own by
+# default), names its window's class and instance after the desktop entry; then F12.
+the_class_is_the_desktop_id() {
     start_display 1024x768
     start_game
     local class
     class=$(wm_class)
-    [ "$class" = "\"$APP_ID\", \"$APP_ID\"" ] || fail "WM_CLASS from a terminal: $class, not $APP_ID"
+    [ "$class" = "\"$APP_ID\", \"$APP_ID\"" ] || fail "WM_CLASS $1: $class, not $APP_ID"
     note "WM_CLASS $class"
     press F12
     expect_exit 0 3
+}
+
+the_class_is_the_desktop_id_from_a_terminal() {
+    the_class_is_the_desktop_id "from a terminal"
 }
 
 # The launcher the desktop entry runs, made to start this build's game, and the entry's
@@ -92,14 +98,7 @@ the_class_is_the_same_from_the_desktop_entry() {
     sed "s|^exec \"[^\"]*\"|exec \"$E2E_BUILD/trevlo3\"|" "$E2E_BUILD/dist/trevlo3-launcher" >"$launcher"
     chmod +x "$launcher"
     grep -q "^exec \"$E2E_BUILD/trevlo3\"" "$launcher" || fail "the launcher runs no program: $(cat "$launcher")"
-    start_display 1024x768
-    GAME=$launcher start_game
-    local class
-    class=$(wm_class)
-    [ "$class" = "\"$APP_ID\", \"$APP_ID\"" ] || fail "WM_CLASS through the launcher: $class, not $APP_ID"
-    note "WM_CLASS $class"
-    press F12
-    expect_exit 0 3
+    GAME=$launcher the_class_is_the_desktop_id "through the launcher"
 }
 
 run_scenario "a held F12 is no press until let go" a_held_f12_is_no_press_until_let_go
