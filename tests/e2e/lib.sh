@@ -352,7 +352,7 @@ send_close_request() {
 }
 
 # text_shown ROW COLUMN COLOUR TEXT [ALLOWED]: one screenshot; true if the text
-# shows there (no failure otherwise).
+# shows there (no failure otherwise, unless the game has gone).
 text_shown() {
     local shot
     expect_game_shown
