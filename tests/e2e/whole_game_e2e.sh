@@ -135,8 +135,22 @@ a_burst_of_keys_waits_in_the_type_ahead_buffer() {
     expect_settings_file saved_settings_file 369
 }
 
+# The test's X server repeats no key (tests/support/xvfb.sh): a key held down while the
+# test is held up is still one press.
+a_key_held_down_is_one_press() {
+    start_name_entry_typing_bob
+    expect_game_shown
+    xdotool keydown a
+    sleep 1.5
+    xdotool keyup a
+    expect_text 11 29 $WHITE "-> Boba "
+    press F12
+    expect_exit 0 3
+}
+
 run_scenario "a whole game to the end and back to the menu" play_a_whole_game
 run_scenario "F12 in the middle of a game leaves a whole file" f12_in_the_middle_of_a_game
 run_scenario "the close button during the name entry" the_close_button_during_the_name_entry
 run_scenario "a burst of keys in the type-ahead buffer" a_burst_of_keys_waits_in_the_type_ahead_buffer
+run_scenario "a key held down is one press" a_key_held_down_is_one_press
 e2e_summary

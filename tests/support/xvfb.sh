@@ -10,7 +10,9 @@
 start_xvfb() {
     local fd_file=$2.display log=$2.log
     : >"$fd_file"
-    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$fd_file" >"$log" 2>&1 &
+    # -noreset: a server resets when its last client leaves, and would forget the key
+    # repeat turned off below, and for a moment take no connection.
+    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3>"$fd_file" >"$log" 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 100); do
         [ -s "$fd_file" ] && break
