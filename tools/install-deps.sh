@@ -22,7 +22,7 @@ command -v node >/dev/null 2>&1 || web="$web nodejs"
 windows="g++-mingw-w64-x86-64-posix cmake make libsdl2-dev libpng-dev zlib1g-dev dpkg-dev nsis zip icoutils"
 # GoogleTest from its source, built for Windows with the game's unit tests.
 windows="$windows googletest"
-windows="$windows wine wine64 xvfb xauth xdotool imagemagick x11-utils"
+windows="$windows wine wine64 xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils"
 case $mode in
 play) want=$native ;;
 package) want="$native $package" ;;
@@ -34,7 +34,7 @@ windows) want=$windows ;;
     # start the game as a desktop menu does, and rsvg-convert for remaking the icons
     # (dist/icons/make-icons.sh).
     want="$want lintian desktop-file-utils appstream libglib2.0-bin librsvg2-bin"
-    want="$want libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils libxdamage1"
+    want="$want libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils libxdamage1"
     # A small window manager, for the tests of the keyboard focus and of fullscreen.
     want="$want openbox"
     # libFuzzer and its sanitizer runtimes, for the fuzz targets.

@@ -185,15 +185,22 @@ f12_and_sigterm_during_a_slow_load() {
     expect_untouched_zeros
     expect_stderr ""
 
-    start_slow_load "$(mktemp -d "$E2E_WORK/game.XXXXXX")"
-    local ms
-    ms=$(milliseconds_until_gone "$GAME_PID")
-    expect_exit 0 2
-    note "SIGTERM during the load: ended after $ms ms"
+    # A game that waits for the load to finish takes seconds every time; on a busy machine
+    # one that ends between two reads may still be descheduled past the bound once, so
+    # the best of three starts counts.
+    local ms tries=()
+    for _ in 1 2 3; do
+        start_slow_load "$(mktemp -d "$E2E_WORK/game.XXXXXX")"
+        ms=$(milliseconds_until_gone "$GAME_PID")
+        expect_exit 0 2
+        expect_untouched_zeros
+        expect_stderr ""
+        tries+=("$ms")
+        python3 -c "import sys; sys.exit(0 if float('$ms') < 10 else 1)" && break
+    done
+    note "SIGTERM during the load: ended after $ms ms (tries: ${tries[*]} ms)"
     python3 -c "import sys; sys.exit(0 if float('$ms') < 10 else 1)" ||
-        fail "SIGTERM during the load took $ms ms to end the game"
-    expect_untouched_zeros
-    expect_stderr ""
+        fail "SIGTERM during the load took ${tries[*]} ms to end the game in three starts"
 }
 
 run_scenario "SIGHUP in the menu saves and ends" sighup_in_the_menu

@@ -20,9 +20,12 @@ TITLE="Trevlo 3: Vembrolaxis"
 
 XVFB_PID=""
 GAME_PID=""
+HELD_PID=""
+HELD_KEY=""
 GAME_DIR=""
 WINDOW=""
 SCENARIO=""
+SCENARIO_SHELL=""
 SHOT_COUNT=0
 # Arguments for the game, and its config folder (window.conf); each game gets a fresh
 # one of its own unless a test names one, so no test reads the developer's. So does its
@@ -34,7 +37,7 @@ GAME_HOME=""
 e2e_cleanup() { rm -rf "$E2E_WORK"; }
 trap e2e_cleanup EXIT
 
-for tool in Xvfb xdotool xdpyinfo xwininfo import convert; do
+for tool in Xvfb xset xdotool xdpyinfo xwininfo import convert; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "FAIL: $tool is missing (tools/install-deps.sh test installs it)" >&2
         exit 1
@@ -61,6 +64,7 @@ note() { echo "  [$SCENARIO] $*"; }
 
 # Ends what this scenario started: the game (if it still runs) and its X server.
 scenario_cleanup() {
+    release_key
     if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
         kill -KILL "$GAME_PID" 2>/dev/null
         wait "$GAME_PID" 2>/dev/null
@@ -81,6 +85,8 @@ run_scenario() {
     (
         # shellcheck disable=SC2030 # each scenario names itself in its own subshell
         SCENARIO=$1
+        # shellcheck disable=SC2030 # the game's parent, which alone learns its exit status
+        SCENARIO_SHELL=$BASHPID
         trap scenario_cleanup EXIT
         "$2"
     )
@@ -145,13 +151,92 @@ start_window_manager() {
     fail "openbox did not start: $(cat "$E2E_WORK/openbox.$BASHPID.log")"
 }
 
+# game_gone: true when the game no longer runs or its window went away; GONE then
+# says what happened. Inside a command substitution the game is no child of the
+# shell, which cannot learn its exit status.
+game_gone() {
+    GONE=""
+    if [ -n "$GAME_PID" ] && ! kill -0 "$GAME_PID" 2>/dev/null; then
+        local status="not known here"
+        # shellcheck disable=SC2031 # set in the scenario's subshell, where this runs
+        if [ "$BASHPID" = "$SCENARIO_SHELL" ]; then
+            wait "$GAME_PID" 2>/dev/null
+            status=$?
+        fi
+        GONE="the game has ended (exit status $status)"
+    elif [ -n "$WINDOW" ] && ! xwininfo -id "$WINDOW" >/dev/null 2>&1; then
+        GONE="the game's window is gone, though the game still runs"
+    else
+        return 1
+    fi
+    if [ -n "$GAME_DIR" ] && [ -s "$GAME_DIR.stderr" ]; then
+        GONE="$GONE; the end of its stderr: $(tail -n 5 "$GAME_DIR.stderr")"
+    fi
+    return 0
+}
+
+# expect_game_shown: the scenario fails at once when the game has gone, rather than
+# look at a window that is no more until its waits run out. Every look and key checks.
+expect_game_shown() {
+    game_gone || return 0
+    fail "$GONE"
+}
+
 # press KEY...: keys as xdotool names them (Down, Escape, F12, alt+Return).
 press() {
+    expect_game_shown
     xdotool key --delay 60 "$@" || fail "xdotool could not send: $*"
 }
 
-# screenshot NAME: the window's inside as a binary PPM; prints its path.
+# type_text TEXT: the characters typed, as xdotool types them.
+type_text() {
+    expect_game_shown
+    xdotool type --delay 80 "$1" || fail "xdotool could not type: $1"
+}
+
+# hold_key KEY: KEY held as a player holds it, until release_key: pressed, and from
+# 660 ms on again 25 times a second, as the desktop repeats a held key. The test sends
+# the repeats itself (the X server's repeat is off, tests/support/xvfb.sh); they stop
+# with the game.
+hold_key() {
+    expect_game_shown
+    local repeats
+    repeats=$(printf "$1 %.0s" $(seq 25))
+    (
+        # Let go at once, not after the second of keys on its way.
+        trap 'kill "$sender" 2>/dev/null; exit 0' TERM
+        xdotool key "$1"
+        sleep 0.66 &
+        sender=$!
+        wait "$sender"
+        while kill -0 "$GAME_PID" 2>/dev/null; do
+            # shellcheck disable=SC2086 # a second of repeats, one word each
+            xdotool key --delay 40 $repeats 2>/dev/null &
+            sender=$!
+            wait "$sender" || break
+        done
+    ) &
+    HELD_PID=$!
+    HELD_KEY=$1
+}
+
+# release_key: the key held by hold_key let go.
+release_key() {
+    [ -n "$HELD_PID" ] || return 0
+    kill "$HELD_PID" 2>/dev/null
+    wait "$HELD_PID" 2>/dev/null
+    HELD_PID=""
+    # A repeat cut short between its press and its release leaves the key down.
+    xdotool keyup "$HELD_KEY" 2>/dev/null
+}
+
+# screenshot NAME: the window's inside as a binary PPM; prints its path. It fails, saying
+# so, when the game has gone.
 screenshot() {
+    if game_gone; then
+        echo "no screenshot: $GONE" >&2
+        return 1
+    fi
     SHOT_COUNT=$((SHOT_COUNT + 1))
     local shot=$E2E_WORK/$1.$BASHPID.$SHOT_COUNT.ppm
     # A window that went away while import looked at it can leave import waiting
@@ -174,7 +259,8 @@ keep_for_inspection() {
 expect_text() {
     local row=$1 column=$2 colour=$3 text=$4 allowed=${5:-0} shot="" out="" i
     for i in $(seq 40); do
-        shot=$(screenshot text) || { sleep 0.1; continue; }
+        expect_game_shown
+        shot=$(screenshot text 2>/dev/null) || { sleep 0.1; continue; }
         if out=$("$CHECK" "$shot" "$row" "$column" "$colour" "$text" "$allowed"); then
             note "saw \"$text\" at row $row, column $column ($(echo "$out" | tail -n 1 | cut -d';' -f2-))"
             return 0
@@ -191,6 +277,7 @@ expect_text() {
 wait_for_file() {
     local i
     for i in $(seq 30); do
+        expect_game_shown
         [ -s "$1" ] && return 0
         sleep 0.1
     done
@@ -265,9 +352,10 @@ send_close_request() {
 }
 
 # text_shown ROW COLUMN COLOUR TEXT [ALLOWED]: one screenshot; true if the text
-# shows there (no failure otherwise).
+# shows there (no failure otherwise, unless the game has gone).
 text_shown() {
     local shot
+    expect_game_shown
     shot=$(screenshot look) || return 1
     text_in "$shot" "$@"
 }
@@ -281,6 +369,7 @@ text_in() {
 # colour_shown R,G,B: one screenshot; true if some pixel has that colour.
 colour_shown() {
     local shot
+    expect_game_shown
     shot=$(screenshot colour) || return 1
     convert "$shot" -format %c histogram:info:- 2>/dev/null | grep -q "($1)"
 }
@@ -341,7 +430,7 @@ start_name_entry_typing_bob() {
     expect_text 10 28 15 "< Press [Space] to Start >" 6
     press Escape Escape
     expect_text 9 29 15 "Trevlo 3: High Score!"
-    xdotool type --delay 80 "Bob"
+    type_text "Bob"
     expect_text 11 29 15 "-> Bob "
 }
 

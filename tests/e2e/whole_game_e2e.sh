@@ -22,10 +22,11 @@ play_a_whole_game() {
     # Most such games lose their lives within two minutes, but a city with long
     # rows of roofs can carry the ball for many more: after three minutes the
     # game is given up (Esc pauses it, a second Esc gives up), which ends it too.
-    xdotool keydown Left
+    hold_key Left
     local started shot over=0 left=0 taps=0
     started=$(date +%s)
     while [ $(($(date +%s) - started)) -lt 180 ]; do
+        expect_game_shown
         shot=$(screenshot look) || { sleep 0.2; continue; }
         if text_in "$shot" 10 35 $WHITE "< Game  Over >" $COVERED; then
             over=1
@@ -37,7 +38,7 @@ play_a_whole_game() {
             text_in "$shot" 10 26 $WHITE "< Press [Space]  to Continue >" $COVERED; then
             press space
             taps=$((taps + 1))
-            [ $((taps % 5)) -eq 4 ] && { xdotool keyup Left; press Right; xdotool keydown Left; }
+            [ $((taps % 5)) -eq 4 ] && { release_key; press Right; hold_key Left; }
             sleep 1
             continue
         fi
@@ -53,7 +54,7 @@ play_a_whole_game() {
         fi
         sleep 0.2
     done
-    xdotool keyup Left
+    release_key
     if [ "$over" -eq 1 ]; then
         note "game over after about $(($(date +%s) - started)) s"
         press Escape
@@ -81,7 +82,7 @@ play_a_whole_game() {
     done
     if [ "$entry" -eq 1 ]; then
         note "the score entered the table"
-        xdotool type --delay 80 "E2E"
+        type_text "E2E"
         press Return
         sleep 0.5
         press x
@@ -123,8 +124,10 @@ a_burst_of_keys_waits_in_the_type_ahead_buffer() {
     start_game
     expect_text 11 29 $WHITE "-> Play Game  "
     # Three keys faster than the menu polls: each is taken in turn, none lost.
+    expect_game_shown
     xdotool key --delay 0 Down Down Down
     expect_text 11 29 $WHITE "-> Help       "
+    expect_game_shown
     xdotool key --delay 0 Up Up Up Up Up Up
     expect_text 11 29 $WHITE "-> Options    "
     press Escape Escape
@@ -132,8 +135,22 @@ a_burst_of_keys_waits_in_the_type_ahead_buffer() {
     expect_settings_file saved_settings_file 369
 }
 
+# The test's X server repeats no key (tests/support/xvfb.sh): a key held down while the
+# test is held up is still one press.
+a_key_held_down_is_one_press() {
+    start_name_entry_typing_bob
+    expect_game_shown
+    xdotool keydown a
+    sleep 1.5
+    xdotool keyup a
+    expect_text 11 29 $WHITE "-> Boba "
+    press F12
+    expect_exit 0 3
+}
+
 run_scenario "a whole game to the end and back to the menu" play_a_whole_game
 run_scenario "F12 in the middle of a game leaves a whole file" f12_in_the_middle_of_a_game
 run_scenario "the close button during the name entry" the_close_button_during_the_name_entry
 run_scenario "a burst of keys in the type-ahead buffer" a_burst_of_keys_waits_in_the_type_ahead_buffer
+run_scenario "a key held down is one press" a_key_held_down_is_one_press
 e2e_summary

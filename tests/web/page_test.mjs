@@ -104,22 +104,71 @@ function check(ok, what) {
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
+// The game has gone from the page under the test: what happened, said at once, and not
+// taken by a look as "the text is not there".
+class GameGone extends Error {}
+
+// WHAT, failing with WHY once MS have passed: a page that no longer answers (its program
+// stuck, or the machine that busy) fails its step, rather than hold the test until the
+// browser's own timeouts, or none, run out.
+async function within(ms, why, what) {
+  let timer;
+  const late = new Promise((_, fail) => { timer = setTimeout(() => fail(new GameGone(why)), ms); });
+  try {
+    return await Promise.race([what, late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+const ANSWER_MS = 15000;
+const answered = (what, doing = 'answer') =>
+  within(ANSWER_MS, `the page did not ${doing} within ${ANSWER_MS / 1000} s`, what);
+
+// How the game left each page: its program stopped by an error (a trap of the
+// WebAssembly, an abort), the page crashed or closed. Watched from the first look, or
+// from the page's start through watchErrors.
+const gone = new WeakMap();
+function watchGame(page) {
+  if (gone.has(page)) return;
+  gone.set(page, null);
+  const end = (what) => { if (!gone.get(page)) gone.set(page, what); };
+  page.on('pageerror', (e) => {
+    const said = `${e.name}: ${e.message}`;
+    if (/RuntimeError|Aborted\(/.test(said)) end(`the game's program stopped: ${said}`);
+  });
+  page.on('crash', () => end('the page crashed')); // Playwright's word
+  page.on('error', (e) => end(`the page crashed: ${e.message}`)); // puppeteer's
+  page.on('close', () => end('the page was closed'));
+}
+
+// Every look and key first checks that the game still runs on the page, and fails at
+// once with what happened if not.
+async function expectGameShown(page) {
+  watchGame(page);
+  const ended = gone.get(page);
+  if (ended) throw new GameGone(ended);
+  const said = await answered(page.evaluate(() => document.getElementById('ended')?.textContent ?? null));
+  if (said !== null) throw new GameGone(`the game has ended: the page says "${said.trim()}"`);
+}
+
 // The page's screenshot as the window tests read theirs: the text cells at ROW, COLUMN
 // hold exactly the glyphs of TEXT in COLOUR. A few tries: rain may nick a cell.
 async function seesText(page, row, column, colour, text, allowed = 0, tries = 40) {
   try {
     await expectText(page, row, column, colour, text, allowed, tries);
     return true;
-  } catch {
+  } catch (e) {
+    if (e instanceof GameGone) throw e;
     return false;
   }
 }
 
 // The game's picture in a screenshot, 640x480, as a PPM file at PPM.
 async function shootPicture(page, ppm) {
-  const box = await boxOfPicture(page);
+  await expectGameShown(page);
+  const box = await answered(boxOfPicture(page));
   const png = join(work, 'shot.png');
-  await page.screenshot({ type: 'png', path: png, clip: box.clip });
+  await answered(page.screenshot({ type: 'png', path: png, clip: box.clip }), 'give a screenshot');
   execFileSync('convert', [png, join(work, 'shot-full.ppm')]);
   writeFileSync(ppm, pictureFromShot(readFileSync(join(work, 'shot-full.ppm')), box));
 }
@@ -138,7 +187,7 @@ async function expectText(page, row, column, colour, text, allowed = 0, tries = 
     }
     await sleep(100);
   }
-  writeFileSync(join(work, 'failed.png'), await page.screenshot({ type: 'png' }));
+  writeFileSync(join(work, 'failed.png'), await answered(page.screenshot({ type: 'png' }), 'give a screenshot'));
   throw new Error(`expected "${text}" in colour ${colour} at row ${row}, column ${column}; ` +
                   `not seen in ${tries} screenshots\n${out}`);
 }
@@ -188,7 +237,8 @@ async function pictureBox(page) {
 
 // A key acts in the pass after it arrives and shows in the pass after that.
 async function key(page, name) {
-  await page.keyboard.press(name);
+  await expectGameShown(page);
+  await answered(page.keyboard.press(name), `take ${name}`);
   await sleep(200);
 }
 
@@ -201,7 +251,8 @@ async function openOptions(page) {
 }
 
 async function typeText(page, text) {
-  await page.keyboard.type(text, { delay: 80 });
+  await expectGameShown(page);
+  await answered(page.keyboard.type(text, { delay: 80 }), `take "${text}"`);
   await sleep(200);
 }
 
@@ -212,11 +263,11 @@ async function storedFile(page) {
 // The page says so and offers a "Play again" button, which has the keyboard's focus.
 async function expectEnded(page) {
   for (let i = 0; i < 30; ++i) {
-    const ended = await page.evaluate(() => {
+    const ended = await answered(page.evaluate(() => {
       const again = document.activeElement;
       return document.body.innerText.includes('The game has ended.') && again.tagName === 'BUTTON' &&
         again.textContent === 'Play again';
-    });
+    }));
     if (ended) return;
     await sleep(100);
   }
@@ -293,6 +344,7 @@ function instrument() {
 
 // Errors the page reports: none may happen, the quick exit's end included.
 function watchErrors(page, errors) {
+  watchGame(page);
   page.on('pageerror', (e) => errors.push(`uncaught: ${e.message}`));
   page.on('console', (m) => {
     if (['error', 'warning', 'warn'].includes(m.type())) errors.push(`console ${m.type()}: ${m.text()}`);
@@ -527,6 +579,7 @@ async function centreOf(page, selector) {
 
 // A finger on SELECTOR for MS milliseconds, through the browser's own touch input.
 async function touch(page, cdp, selector, ms = 80) {
+  await expectGameShown(page);
   const { x, y } = await centreOf(page, selector);
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
   await sleep(ms);

@@ -64,12 +64,21 @@ start_game() {
     xdotool windowfocus --sync "$WINDOW" 2>/dev/null || note "could not confirm the keyboard focus"
 }
 
+# expect_game_shown: the scenario fails at once, saying how, when the game has ended or
+# its window is gone.
+expect_game_shown() {
+    win_gone "$GAME_PID" "$WINDOW" "$GAME_DIR.out" && fail "$WIN_GONE"
+    return 0
+}
+
 # expect_text ROW COLUMN COLOUR TEXT: the text cells show it in that colour index, within
 # a few seconds (a key shows in the pass after the one it arrives in).
 expect_text() {
     local shot=$WIN_WORK/shot.$BASHPID.ppm out=""
     for _ in $(seq 100); do
-        if import -silent -window "$WINDOW" "ppm:$shot" 2>/dev/null &&
+        expect_game_shown
+        # (A window that went away while import looked at it can leave import waiting.)
+        if timeout 10 import -silent -window "$WINDOW" "ppm:$shot" 2>/dev/null &&
             out=$("$CHECK" "$shot" "$1" "$2" "$3" "$4"); then
             note "saw \"$4\" at row $1, column $2 after $(($(now_ms) - STARTED_MS)) ms"
             return 0
@@ -85,6 +94,7 @@ expect_text() {
 key() {
     local name
     for name in "$@"; do
+        expect_game_shown
         xdotool key "$name" 2>/dev/null || fail "xdotool could not send $name"
         sleep 0.25
     done

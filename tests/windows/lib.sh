@@ -53,7 +53,7 @@ win_cleanup() {
 }
 trap win_cleanup EXIT
 
-for tool in "$WINE" wineboot wineserver Xvfb xdotool xdpyinfo import convert; do
+for tool in "$WINE" wineboot wineserver Xvfb xset xdotool xdpyinfo xwininfo import convert; do
     command -v "$tool" >/dev/null 2>&1 ||
         win_fail "$tool is missing (tools/install-deps.sh windows installs it)"
 done
@@ -108,6 +108,27 @@ win_folder() {
 # name matches is mapped.
 win_wait_window() {
     timeout "${2:-30}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+}
+
+# win_gone PID WINDOW [OUTPUT]: true when the program of PID (its wine process) has ended
+# or its WINDOW is gone; WIN_GONE then says which, with the end of its OUTPUT file. The
+# tests check before each look and key, and fail at once rather than wait out their tries.
+win_gone() {
+    WIN_GONE=""
+    if ! kill -0 "$1" 2>/dev/null; then
+        WIN_GONE="the program has ended"
+        # Its exit status, where this shell started it.
+        if wait "$1" 2>/dev/null; then WIN_GONE="$WIN_GONE (exit status 0)"; else
+            local status=$?
+            [ "$status" -eq 127 ] || WIN_GONE="$WIN_GONE (exit status $status)"
+        fi
+    elif [ -n "$2" ] && ! xwininfo -id "$2" >/dev/null 2>&1; then
+        WIN_GONE="its window is gone, though the program still runs"
+    else
+        return 1
+    fi
+    [ -s "${3:-}" ] && WIN_GONE="$WIN_GONE; the end of its output: $(tail -n 5 "$3" | tr -d '\r')"
+    return 0
 }
 
 # win_shot FILE: the whole X screen, where a wine window without a window manager is.
