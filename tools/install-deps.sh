@@ -31,9 +31,9 @@ windows) want=$windows ;;
 *)
     want="$native $package $web"
     # Checking the package: lintian, the desktop entry and metainfo validators, gio to
-    # start the game as a desktop menu does, and rsvg-convert for remaking the icons
-    # (dist/icons/make-icons.sh).
-    want="$want lintian desktop-file-utils appstream libglib2.0-bin librsvg2-bin"
+    # start the game as a desktop menu does, rsvg-convert for remaking the icons
+    # (dist/icons/make-icons.sh) and icotool for the test of the Windows icon.
+    want="$want lintian desktop-file-utils appstream libglib2.0-bin librsvg2-bin icoutils"
     want="$want libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils libxdamage1"
     # A small window manager, for the tests of the keyboard focus and of fullscreen.
     want="$want openbox"

@@ -2,8 +2,8 @@
 # contents of the page's files, so the browser sees a new service worker whenever any of
 # them changes. Run after the page is built (hosts/web/CMakeLists.txt), or on a copy of it:
 #   cmake -DSITE_DIR=DIR -DTEMPLATE=hosts/web/service_worker.js -P hosts/web/make_service_worker.cmake
-set(files index.html page.js trevlo3.js trevlo3.wasm manifest.webmanifest icon-32.png icon-192.png
-    icon-512.png)
+set(files index.html page.js trevlo3.js trevlo3.wasm manifest.webmanifest icon-16.png icon-24.png
+    icon-32.png icon-48.png icon-192.png icon-512.png)
 set(hashes "")
 foreach(site_file ${files})
     file(SHA256 ${SITE_DIR}/${site_file} hash)

@@ -7,7 +7,7 @@
 const BUILD = '@TREVLO3_BUILD@';
 const CACHE = 'trevlo3-' + BUILD;
 const FILES = ['./', 'index.html', 'page.js', 'trevlo3.js', 'trevlo3.wasm', 'manifest.webmanifest',
-  'icon-32.png', 'icon-192.png', 'icon-512.png'];
+  'icon-16.png', 'icon-24.png', 'icon-32.png', 'icon-48.png', 'icon-192.png', 'icon-512.png'];
 
 self.addEventListener('install', (event) => {
   // Fetched past the browser's HTTP cache: every file of this build, or none.

@@ -119,7 +119,7 @@ the_window_has_the_games_icon() {
     expect_text 9 29 $WHITE "$TITLE" 3
     local sizes
     sizes=$(xprop -id "$WINDOW" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
-    [ "$sizes" = "Icon (32 x 32) Icon (64 x 64) Icon (128 x 128) " ] || fail "_NET_WM_ICON holds: $sizes"
+    [ "$sizes" = "Icon (16 x 16) Icon (24 x 24) Icon (32 x 32) Icon (48 x 48) Icon (64 x 64) Icon (128 x 128) " ] || fail "_NET_WM_ICON holds: $sizes"
     note "_NET_WM_ICON: $sizes"
     press F12
     expect_exit 0 3

@@ -16,6 +16,7 @@ DEB=$(readlink -f "${1:?usage: bash tests/package/package_test.sh DEB BUILD_DIR}
 . "$(dirname "$0")/../e2e/lib.sh" "${2:?usage: bash tests/package/package_test.sh DEB BUILD_DIR}"
 
 APP_ID=io.github.trevlo3.trevlo3
+ICONS=$(cd "$(dirname "$0")/../../dist/icons" && pwd)
 DESKTOP_ENTRY=/usr/share/applications/$APP_ID.desktop
 WHITE=15
 PLAYER=nobody
@@ -72,16 +73,20 @@ the_package_holds_a_debian_game() {
     local path
     for path in usr/games/trevlo3 usr/libexec/trevlo3/trevlo3-launcher \
         usr/share/applications/$APP_ID.desktop usr/share/metainfo/$APP_ID.metainfo.xml \
-        usr/share/icons/hicolor/32x32/apps/$APP_ID.png usr/share/icons/hicolor/64x64/apps/$APP_ID.png \
-        usr/share/icons/hicolor/128x128/apps/$APP_ID.png usr/share/icons/hicolor/256x256/apps/$APP_ID.png \
         usr/share/icons/hicolor/scalable/apps/$APP_ID.svg usr/share/man/man6/trevlo3.6.gz \
         usr/share/doc/trevlo3/copyright usr/share/doc/trevlo3/changelog.Debian.gz; do
         [ -f "$UNPACKED/$path" ] || fail "the package lacks /$path"
     done
     local size
-    for size in 32 64 128 256; do
-        [ "$(identify -format %wx%h "$UNPACKED/usr/share/icons/hicolor/${size}x$size/apps/$APP_ID.png")" = "${size}x$size" ] ||
+    # Every size of the icon, the game's own PNG (tests/icons_test.cpp checks its pixels).
+    local icon
+    for size in 16 24 32 48 64 128 256; do
+        icon=$UNPACKED/usr/share/icons/hicolor/${size}x$size/apps/$APP_ID.png
+        [ -f "$icon" ] || fail "the package lacks the ${size}x$size icon"
+        [ "$(identify -format %wx%h "$icon")" = "${size}x$size" ] ||
             fail "the ${size}x$size icon is not $size px square"
+        cmp -s "$icon" "$ICONS/trevlo3-$size.png" ||
+            fail "the ${size}x$size icon is not dist/icons/trevlo3-$size.png"
     done
     [ "$(basename "$DEB")" = "trevlo3_${VERSION}_amd64.deb" ] || fail "the file is named $(basename "$DEB")"
     case $VERSION in *-1) ;; *) fail "version $VERSION has no Debian revision" ;; esac
@@ -416,7 +421,7 @@ the_window_has_its_icon_and_takes_screenshots() {
     expect_text 9 29 $WHITE "$TITLE"
     local sizes
     sizes=$(xprop -id "$WINDOW" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
-    [ "$sizes" = "Icon (32 x 32) Icon (64 x 64) Icon (128 x 128) " ] || fail "_NET_WM_ICON holds: $sizes"
+    [ "$sizes" = "Icon (16 x 16) Icon (24 x 24) Icon (32 x 32) Icon (48 x 48) Icon (64 x 64) Icon (128 x 128) " ] || fail "_NET_WM_ICON holds: $sizes"
     press Scroll_Lock
     wait_for_file "$home/Pictures/trevlo3/trevlo3-0001.png" || fail "no screenshot in ~/Pictures/trevlo3: $(find "$home")"
     press F12

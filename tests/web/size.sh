@@ -19,7 +19,8 @@ fi
 page_limit=$((40 * 1024))
 page=0
 listed=""
-for file in index.html page.js manifest.webmanifest service_worker.js icon-32.png icon-192.png icon-512.png; do
+for file in index.html page.js manifest.webmanifest service_worker.js icon-16.png icon-24.png \
+    icon-32.png icon-48.png icon-192.png icon-512.png; do
     bytes=$(gzipped "$file")
     page=$((page + bytes))
     listed="$listed $file $bytes"

@@ -1,13 +1,11 @@
 #!/bin/sh
 # Renders the game's icon (dist/icons/trevlo3.svg) at the sizes a home screen asks of a
-# web page, 192 and 512 pixels, in 16 greys: the picture is white lines on black, and the
-# page's download stays small. Run it after changing the SVG and commit the PNGs with it.
-# Needs rsvg-convert (Debian librsvg2-bin) and convert (imagemagick).
+# web page, 192 and 512 pixels, in the game's 16 colours (dist/icons/render-svg.sh), kept
+# as PNGs of a 16-colour palette so the page's download stays small. The favicons are
+# the desktop's own 16 and 32 px icons. Run it after changing the SVG and commit the
+# PNGs with it. Needs python3, rsvg-convert (Debian librsvg2-bin) and convert (imagemagick).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-svg="$here/../../../dist/icons/trevlo3.svg"
 for size in 192 512; do
-    rsvg-convert --width "$size" --height "$size" --format png --output "$here/full-$size.png" "$svg"
-    convert "$here/full-$size.png" -colors 16 +dither -strip "PNG8:$here/icon-$size.png"
-    rm "$here/full-$size.png"
+    sh "$here/../../../dist/icons/render-svg.sh" "$size" "PNG8:$here/icon-$size.png"
 done
