@@ -2,6 +2,7 @@
 # largest whole multiple of the picture that fits on the screen with the frame the window
 # manager puts around it (its title bar above all), placed so that all of it, frame
 # included, is on the screen.
+# F11 switches to the full screen and back, as Alt+Enter does, and the game never sees it.
 # Usage: bash tests/e2e/first_window_e2e.sh BUILD_DIR
 
 # shellcheck source=tests/e2e/lib.sh
@@ -71,7 +72,42 @@ at_1366x768() { first_window_fits 1366x768 640 480; }
 # Twice the picture with openbox's frame fits here, but only just.
 at_1400x1000() { first_window_fits 1400x1000 1280 960; }
 
+# expect_window_size_soon WIDTH HEIGHT: the window manager takes a moment to resize.
+expect_window_size_soon() {
+    local i
+    for i in $(seq 30); do
+        [ "$(xwininfo -id "$WINDOW" | awk '/Width:|Height:/ {printf "%s ", $2}')" = "$1 $2 " ] && break
+        sleep 0.1
+    done
+    expect_window_size "$1" "$2"
+}
+
+f11_switches_fullscreen_and_back() {
+    start_display 1366x768
+    start_window_manager
+    start_game
+    expect_text 11 29 $WHITE "-> Play Game  "
+    # With the selector on Quit, a key F11 passed on to the game would end it or move it.
+    press Up
+    expect_text 11 29 $WHITE "-> Quit       "
+    press F11
+    expect_window_size_soon 1366 768
+    xprop -id "$WINDOW" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN ||
+        fail "the window is not fullscreen after F11: $(xprop -id "$WINDOW" _NET_WM_STATE)"
+    expect_text 11 29 $WHITE "-> Quit       "
+    press F11
+    expect_window_size_soon 640 480
+    xprop -id "$WINDOW" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN &&
+        fail "the window is still fullscreen after the second F11"
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended on F11"
+    expect_text 9 29 $WHITE "$TITLE"
+    expect_text 11 29 $WHITE "-> Quit       "
+    press Escape
+    expect_exit 0 3
+}
+
 run_scenario "the first window at 2560x1440 fits with its frame" at_2560x1440
 run_scenario "the first window at 1366x768 fits with its frame" at_1366x768
 run_scenario "the first window at 1400x1000 fits with its frame" at_1400x1000
+run_scenario "F11 switches fullscreen and back" f11_switches_fullscreen_and_back
 e2e_summary
