@@ -159,9 +159,9 @@ std::string_view keys_text(System system) {
                "A gamepad plays too: d-pad and left stick are the arrows, A is Space, B and\n"
                "Back are Esc, Start is Enter. The game pauses while another window has the\n"
                "keyboard, and its title then ends in \"(paused)\". The close button and\n"
-               "Alt+F4 save and end as F12 does, and so do Ctrl+C, Ctrl+Break and closing\n"
-               "the console when it was started from one, and logging off or shutting down\n"
-               "Windows.\n";
+               "Alt+F4 save and end as F12 does, and so do Ctrl+C, Ctrl+Break and\n"
+               "closing the console when it was started from one, and\n"
+               "logging off or shutting down Windows.\n";
     return "\nKeys beyond the game's own: F12 saves and ends at once, Alt+Enter or F11\n"
            "switches fullscreen, PrintScreen or Scroll Lock (for desktops that take\n"
            "PrintScreen themselves) write the picture as trevlo3-0001.png (-0002, ...;\n"

@@ -70,7 +70,6 @@ bool SdlHost::create(std::string& error, const SdlHostOptions& options) {
         SDL_WINDOW_RESIZABLE | (start.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
     if (!window_) return failed();
     SDL_SetWindowMinimumSize(window_.get(), SCREEN_WIDTH, SCREEN_HEIGHT);
-    if (!start.fullscreen) fit_with_frame();
 
     if (!presenter_.open(window_.get(), options.scale)) return failed();
     pace_log_.open_from_environment();
@@ -84,6 +83,8 @@ bool SdlHost::create(std::string& error, const SdlHostOptions& options) {
     } else {
         wait_.open(nullptr, -1, nullptr, termination_signal_fd(), options.full_pump_us);
     }
+    // Its pump takes X's events in: only now that the keys held at the first focus are watched.
+    if (!start.fullscreen) fit_with_frame();
     save_when_the_display_is_lost();
     SDL_StartTextInput();
     last_pointer_motion_us_ = now_us();
