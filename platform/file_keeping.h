@@ -108,4 +108,12 @@ Fault replace_file(std::string_view text, const std::filesystem::path& name,
 // "trevlo3: cannot save FILE: REASON", in one write so that it stays one line.
 void say_cannot_save(const std::filesystem::path& file, const Fault& reason) noexcept;
 
+// A line the player must see that had nowhere to go (Windows: a windowed game started
+// without a console, from the Start menu or a double-click) waits to be shown in a message
+// box. The window's host shows it once its window is gone (the program's ordinary end
+// shows it too); elsewhere stderr always takes the line, and nothing ever waits.
+bool lines_left_unsaid();
+// Shows them and forgets them, waiting until the player has read them.
+void show_unsaid_lines();
+
 } // namespace trevlo

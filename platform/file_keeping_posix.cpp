@@ -16,6 +16,13 @@ namespace trevlo {
 
 namespace fs = std::filesystem;
 
+// stderr takes every line here, even when nobody reads it.
+bool lines_left_unsaid() {
+    return false;
+}
+
+void show_unsaid_lines() {}
+
 // "trevlo3: cannot save FILE: REASON", in one write so that it stays one line.
 void say_cannot_save(const fs::path& file, const Fault& reason) noexcept {
     try {

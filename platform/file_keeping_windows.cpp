@@ -76,22 +76,16 @@ Fault windows_fault(DWORD error) {
 
 // A save that cannot happen is said on stderr where there is one (a console, a pipe, a
 // file); a windowed game started without a console says it in a message box once the
-// window has closed, when the program ends.
+// window is gone: the window's host shows it as it ends, an end of the program's own at exit.
 std::string unsaid_lines;
 
-void show_unsaid_lines() {
-    if (unsaid_lines.empty()) return;
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, unsaid_lines.data(),
-                                           static_cast<int>(unsaid_lines.size()), nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, unsaid_lines.data(), static_cast<int>(unsaid_lines.size()),
-                          text.data(), size);
-    ::MessageBoxW(nullptr, text.c_str(), L"Trevlo 3", MB_OK | MB_ICONWARNING);
+void show_unsaid_lines_at_exit() {
+    show_unsaid_lines();
 }
 
 void say_later(const std::string& line) {
     if (unsaid_lines.empty()) {
-        std::atexit(show_unsaid_lines);
+        std::atexit(show_unsaid_lines_at_exit);
     }
     unsaid_lines += line;
 }
@@ -126,6 +120,23 @@ DWORD reparse_tag(const fs::path& path) {
 }
 
 } // namespace
+
+bool lines_left_unsaid() {
+    return !unsaid_lines.empty();
+}
+
+void show_unsaid_lines() {
+    if (unsaid_lines.empty()) return;
+    const std::string lines = std::move(unsaid_lines);
+    unsaid_lines.clear();
+    const int size =
+        ::MultiByteToWideChar(CP_UTF8, 0, lines.data(), static_cast<int>(lines.size()), nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, lines.data(), static_cast<int>(lines.size()), text.data(),
+                          size);
+    // On top of whatever else is open: the game's own window is gone by now.
+    ::MessageBoxW(nullptr, text.c_str(), L"Trevlo 3", MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
+}
 
 // "trevlo3: cannot save FILE: REASON", in one write so that it stays one line; the name as
 // UTF-8, as the console of a program in UTF-8 shows it.

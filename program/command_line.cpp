@@ -61,7 +61,7 @@ const std::array OPTION_TABLE = {
               "write screenshots beside trevlo3.txt this time, not in\n"
               "Pictures\\trevlo3",
               [](CommandLine& c, std::string_view, std::string&) { return c.here = true; }},
-    OptionRow{"--fullscreen", "", "", "start fullscreen this time (Alt+Enter switches)", "",
+    OptionRow{"--fullscreen", "", "", "start fullscreen this time (Alt+Enter or F11 switches)", "",
               [](CommandLine& c, std::string_view, std::string& e) {
                   return set_fullscreen(c, true, e);
               }},
@@ -152,24 +152,26 @@ std::string_view files_text(Layout layout, System system) {
 // the ways a run is ended from outside, which save as F12 does.
 std::string_view keys_text(System system) {
     if (system == System::windows)
-        return "\nKeys beyond the game's own: F12 saves and ends at once, Alt+Enter switches\n"
-               "fullscreen, PrintScreen or Scroll Lock write the picture as trevlo3-0001.png\n"
-               "(-0002, ...; never over a file) into Pictures\\trevlo3, or with --here beside\n"
-               "trevlo3.txt.\n"
+        return "\nKeys beyond the game's own: F12 saves and ends at once, Alt+Enter or F11\n"
+               "switches fullscreen, PrintScreen or Scroll Lock write the picture as\n"
+               "trevlo3-0001.png (-0002, ...; never over a file) into Pictures\\trevlo3, or\n"
+               "with --here beside trevlo3.txt.\n"
                "A gamepad plays too: d-pad and left stick are the arrows, A is Space, B and\n"
                "Back are Esc, Start is Enter. The game pauses while another window has the\n"
-               "keyboard. The close button and Alt+F4 save and end as F12 does, and so do\n"
-               "Ctrl+C, Ctrl+Break and closing the console when it was started from one,\n"
-               "and logging off or shutting down Windows.\n";
-    return "\nKeys beyond the game's own: F12 saves and ends at once, Alt+Enter switches\n"
-           "fullscreen, PrintScreen or Scroll Lock (for desktops that take PrintScreen\n"
-           "themselves) write the picture as trevlo3-0001.png (-0002, ...; never over a\n"
-           "file) into the pictures folder's trevlo3 folder (XDG_PICTURES_DIR of\n"
-           "user-dirs.dirs, else ~/Pictures), or with --here into the current folder.\n"
+               "keyboard, and its title then ends in \"(paused)\". The close button and\n"
+               "Alt+F4 save and end as F12 does, and so do Ctrl+C, Ctrl+Break and\n"
+               "closing the console when it was started from one, and\n"
+               "logging off or shutting down Windows.\n";
+    return "\nKeys beyond the game's own: F12 saves and ends at once, Alt+Enter or F11\n"
+           "switches fullscreen, PrintScreen or Scroll Lock (for desktops that take\n"
+           "PrintScreen themselves) write the picture as trevlo3-0001.png (-0002, ...;\n"
+           "never over a file) into the pictures folder's trevlo3 folder\n"
+           "(XDG_PICTURES_DIR of user-dirs.dirs, else ~/Pictures), or with --here into\n"
+           "the current folder.\n"
            "A gamepad plays too: d-pad and left stick are the arrows, A is Space, B and\n"
            "Back are Esc, Start is Enter. The game pauses while another window has the\n"
-           "keyboard. The close button, SIGINT, SIGTERM and SIGHUP save and end as F12\n"
-           "does.\n";
+           "keyboard, and its title then ends in \"(paused)\". The close button, SIGINT,\n"
+           "SIGTERM and SIGHUP save and end as F12 does.\n";
 }
 } // namespace
 

@@ -106,7 +106,7 @@ TEST_P(UsageTest, ListsEveryOptionAndNamesOnlyWhatIsInstalled) {
     for (const char* option :
          {"-h, --help", "--version", "--where", "--here", "--fullscreen", "--window",
           "--no-focus-pause", "--record FILE", "--play FILE", "--state FILE", "PrintScreen",
-          "Scroll Lock", "F12", "Alt+Enter", "gamepad"})
+          "Scroll Lock", "F12", "Alt+Enter", "F11", "(paused)", "gamepad"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     // The package ships the game alone: the help names no tool of the source tree.
     EXPECT_EQ(usage.find("trevlo3-replay"), std::string::npos);

@@ -65,6 +65,55 @@ TEST(WindowConfTest, ASizeIsMadeToFitTheDesktop) {
     EXPECT_EQ(tiny_desktop.height, 480);
 }
 
+struct FirstWindow {
+    const char* name;
+    int desktop_width, desktop_height;
+    WindowFrame frame;
+    int width, height;
+};
+
+class FirstWindowTest : public ::testing::TestWithParam<FirstWindow> {};
+
+// With its frame the window stays on the usable desktop, at the largest whole multiple of
+// the picture that leaves room for the frame.
+TEST_P(FirstWindowTest, IsTheLargestWholeMultipleThatFitsWithItsFrame) {
+    const FirstWindow& c = GetParam();
+    const WindowChoice room = room_inside_frame(c.desktop_width, c.desktop_height, c.frame);
+    const WindowChoice window = largest_whole_window(room);
+    EXPECT_EQ(window.width, c.width);
+    EXPECT_EQ(window.height, c.height);
+    if (c.desktop_width >= 640 + c.frame.left + c.frame.right &&
+        c.desktop_height >= 480 + c.frame.top + c.frame.bottom) {
+        EXPECT_LE(window.width + c.frame.left + c.frame.right, c.desktop_width);
+        EXPECT_LE(window.height + c.frame.top + c.frame.bottom, c.desktop_height);
+    }
+}
+
+// openbox's frame: a title bar of 20 rows, edges of 1 and a bottom of 5.
+constexpr WindowFrame OPENBOX{20, 1, 5, 1};
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, FirstWindowTest,
+    ::testing::Values(
+        // Three times the picture is the screen's full height: no room for the title bar.
+        FirstWindow{"Wqhd", 2560, 1440, OPENBOX, 1280, 960},
+        FirstWindow{"WqhdUnframed", 2560, 1440, {}, 1920, 1440},
+        FirstWindow{"FullHdUnderAPanel", 1920, 1050, OPENBOX, 1280, 960},
+        FirstWindow{"Laptop", 1366, 768, OPENBOX, 640, 480},
+        FirstWindow{"HdPlus", 1600, 900, OPENBOX, 640, 480},
+        FirstWindow{"TwiceExactly", 1282, 985, OPENBOX, 1280, 960},
+        FirstWindow{"TwiceMissedByARow", 1282, 984, OPENBOX, 640, 480},
+        FirstWindow{"SmallerThanThePicture", 800, 480, OPENBOX, 640, 480},
+        FirstWindow{"FrameUnknown", 1400, 1000, {-1, -1, -1, -1}, 1280, 960}),
+    [](const ::testing::TestParamInfo<FirstWindow>& info) { return std::string(info.param.name); });
+
+TEST(WindowConfTest, ARememberedSizeLeavesRoomForTheFrame) {
+    const WindowChoice room = room_inside_frame(1366, 768, OPENBOX);
+    const WindowChoice c = clamp_to_desktop({1366, 768, false}, room.width, room.height);
+    EXPECT_EQ(c.width, 1364);
+    EXPECT_EQ(c.height, 743);
+}
+
 #ifdef _WIN32
 // The roaming application data, as the installer's shortcut and a player's backups know it.
 TEST(WindowConfPathTest, IsInAppDataTrevlo3) {

@@ -1,11 +1,13 @@
 // Events of the SDL window: keys into the type-ahead buffer, text typed for names,
-// Alt+Enter, PrintScreen, the close button and termination signals to the quick exit,
+// Alt+Enter and F11, PrintScreen, the close button and termination signals to the quick exit,
 // the display lost (the X server gone, the window destroyed from outside) saving before
-// the end, the pause while the window does not have the keyboard, the idle pointer.
+// the end, the pause while the window does not have the keyboard (said in the title and
+// over the picture), the idle pointer.
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "hosts/sdl/pause_notice.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/sdl_keys.h"
 #include "hosts/sdl/sdl_system.h"
@@ -49,6 +51,7 @@ bool SdlHost::focus_lost() const {
 // The game freezes here, inside its poll or pause: the picture stays, no pass runs.
 // Events are still taken, so F12, the close button and signals end it at once.
 void SdlHost::wait_for_focus() {
+    show_paused();
     SDL_Event event;
     while (focus_lost() && !quick_exit_requested()) {
         take_termination_signal();
@@ -59,6 +62,30 @@ void SdlHost::wait_for_focus() {
         take_termination_signal();
     }
     gamepads_.restart_repeats(now_us()); // a direction held through the pause starts anew
+    show_playing();
+}
+
+// A paused game says so, in the window's title (the taskbar shows it) and over its picture.
+void SdlHost::show_paused() {
+    show_picture_before_first_sleep(); // the opening's work done as ever
+    SDL_SetWindowTitle(window_.get(), PAUSED_WINDOW_TITLE);
+    paused_ = true;
+    game_picture_ = presenter_.shown();
+    paused_picture_ = game_picture_;
+    draw_pause_notice(paused_picture_);
+    show(paused_picture_);
+}
+
+// The game's picture as it was shown before the pause: what the game drew meanwhile is
+// still marked for its next present.
+void SdlHost::show_playing() {
+    SDL_SetWindowTitle(window_.get(), WINDOW_TITLE);
+    paused_ = false;
+    show(game_picture_);
+}
+
+const ScreenBuffer& SdlHost::game_picture() const {
+    return paused_ ? game_picture_ : presenter_.shown();
 }
 
 void SdlHost::hide_idle_pointer() {
@@ -167,7 +194,8 @@ void SdlHost::handle_key_down(const SDL_KeyboardEvent& press) {
         ask_quick_exit(); // never a key for the game
         return;
     }
-    if (is_enter(key) && (modifiers & KMOD_ALT) != 0) {
+    // F11 as many programs have it, Alt+Enter as older games do.
+    if (key == SDLK_F11 || (is_enter(key) && (modifiers & KMOD_ALT) != 0)) {
         if (press.repeat == 0) toggle_fullscreen();
         return;
     }
@@ -224,7 +252,7 @@ void SdlHost::save_screenshot_of_picture() {
                            : (start_folder_ >= 0 ? start_folder_ : CURRENT_FOLDER);
     bool saved = false;
     if (folder >= 0 || folder == CURRENT_FOLDER) {
-        const Result<std::string> saved_as = save_screenshot(folder, indexed_png(presenter_.shown()));
+        const Result<std::string> saved_as = save_screenshot(folder, indexed_png(game_picture()));
         saved = saved_as.ok();
         if (saved)
             name = saved_as.value();

@@ -10,22 +10,13 @@
 
 #include "hosts/sdl/sdl_system.h"
 #include "hosts/sdl/window_icon.h"
+#include "platform/file_keeping.h"
 #include "platform/new_file.h"
 #include "platform/system.h"
 
 namespace trevlo {
 
 namespace {
-constexpr const char* WINDOW_TITLE = "Trevlo 3: Vembrolaxis";
-
-// The largest whole factor at which the picture fits the usable desktop: whole
-// factors keep every pixel of the game the same size.
-int window_scale() {
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    return std::max(1, std::min(usable.w / SCREEN_WIDTH, usable.h / SCREEN_HEIGHT));
-}
-
 // Without a display SDL falls back to drawing offscreen: a game nobody can see or
 // play. Only a driver asked for by name (SDL_VIDEODRIVER) may be one of those.
 bool only_an_invisible_driver() {
@@ -92,6 +83,8 @@ bool SdlHost::create(std::string& error, const SdlHostOptions& options) {
     } else {
         wait_.open(nullptr, -1, nullptr, termination_signal_fd(), options.full_pump_us);
     }
+    // Its pump takes X's events in: only now that the keys held at the first focus are watched.
+    if (!start.fullscreen) fit_with_frame();
     save_when_the_display_is_lost();
     SDL_StartTextInput();
     last_pointer_motion_us_ = now_us();
@@ -105,20 +98,59 @@ void SdlHost::finish_opening() {
     gamepads_.open_support();
 }
 
-// The size window.conf remembers, made to fit this desktop; else the largest whole
-// scale of the picture that fits.
-WindowChoice SdlHost::starting_window() {
+// The size window.conf remembers, made to fit this desktop with the window's frame around
+// it; else the largest whole scale of the picture that fits so.
+WindowChoice SdlHost::window_that_fits(const WindowFrame& frame) {
     SDL_Rect usable{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
-    const bool desktop_known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    const bool desktop_known = SDL_GetDisplayUsableBounds(display_of_window(), &usable) == 0;
+    const WindowChoice room = room_inside_frame(usable.w, usable.h, frame);
     WindowChoice start = remembered_;
     if (start.width > 0 && start.height > 0) {
-        if (desktop_known) start = clamp_to_desktop(start, usable.w, usable.h);
+        if (desktop_known) start = clamp_to_desktop(start, room.width, room.height);
         return start;
     }
-    const int scale = window_scale();
-    start.width = SCREEN_WIDTH * scale;
-    start.height = SCREEN_HEIGHT * scale;
+    const WindowChoice whole = largest_whole_window(room);
+    start.width = whole.width;
+    start.height = whole.height;
     return start;
+}
+
+// Before the window is shown its frame is not known: none is counted.
+WindowChoice SdlHost::starting_window() {
+    return window_that_fits(WindowFrame{});
+}
+
+int SdlHost::display_of_window() const {
+    return window_ ? std::max(0, SDL_GetWindowDisplayIndex(window_.get())) : 0;
+}
+
+// The window manager says what frame it gives the window (_NET_FRAME_EXTENTS) before it
+// shows the window, which SDL waits for as it creates it: the news is in by now, and one
+// pump of events hands it to SDL. Only now is it known whether the window fits with its
+// frame, title bar and all. It is made to fit and put in the middle of the usable desktop,
+// frame included, before anything is drawn in it. (The events the pump took wait in SDL's
+// queue for the first pump of the game.)
+void SdlHost::fit_with_frame() {
+    SDL_Window* window = window_.get();
+    SDL_PumpEvents();
+    WindowFrame frame;
+    if (SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0)
+        frame = WindowFrame{};
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(display_of_window(), &usable) != 0) return;
+    const WindowChoice fits = window_that_fits(frame);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    if (width != fits.width || height != fits.height)
+        SDL_SetWindowSize(window, fits.width, fits.height);
+    windowed_width_ = fits.width;
+    windowed_height_ = fits.height;
+    // SDL places the inside of the window: the frame goes around it.
+    const int outer_width = fits.width + std::max(0, frame.left) + std::max(0, frame.right);
+    const int outer_height = fits.height + std::max(0, frame.top) + std::max(0, frame.bottom);
+    SDL_SetWindowPosition(
+        window, usable.x + std::max(0, (usable.w - outer_width) / 2) + std::max(0, frame.left),
+        usable.y + std::max(0, (usable.h - outer_height) / 2) + std::max(0, frame.top));
 }
 
 // At the end: the window's size (in a window) and whether it is fullscreen, for the
@@ -218,7 +250,20 @@ void SdlHost::leave_at_once(int status) {
     pace_log_.note("end", now_us());
     pace_log_.flush();
     std::fflush(nullptr);
+    show_unsaid_lines_without_the_window();
     end_at_once(status);
+}
+
+// A line the player must see that had no console to go to (a save that could not be made:
+// Windows, started from the Start menu or a double-click) is shown in a message box, once
+// the window is gone: a box behind a window that stays open would go unseen, and the end
+// at once skips what runs at exit. With nothing to say the end stays at once; a session
+// that is ending waits for nobody to read a box.
+void SdlHost::show_unsaid_lines_without_the_window() {
+    if (!lines_left_unsaid() || display_lost()) return;
+    presenter_.close();
+    window_.reset();
+    show_unsaid_lines();
 }
 
 } // namespace trevlo

@@ -39,6 +39,9 @@ struct SdlHostOptions {
     std::int64_t full_pump_us = FULL_PUMP_US;
 };
 
+constexpr const char* WINDOW_TITLE = "Trevlo 3: Vembrolaxis";
+constexpr const char* PAUSED_WINDOW_TITLE = "Trevlo 3: Vembrolaxis (paused)";
+
 // The pointer hides over the picture after this long without motion.
 constexpr std::int64_t POINTER_IDLE_US = 2000000;
 
@@ -64,11 +67,15 @@ class SdlHost final : public Host {
     bool create(std::string& error, const SdlHostOptions& options);
     void finish_opening();
     WindowChoice starting_window();
+    WindowChoice window_that_fits(const WindowFrame& frame);
+    int display_of_window() const;
+    void fit_with_frame();
     void remember_window();
     void close();
     // The program's end once everything the player owns is written: buffered output
     // flushed, nothing torn down.
     [[noreturn]] void leave_at_once(int status);
+    void show_unsaid_lines_without_the_window();
     void show(const ScreenBuffer& screen);
     void show_picture_before_first_sleep();
     void handle(const SDL_Event& event);
@@ -80,6 +87,9 @@ class SdlHost final : public Host {
     void save_screenshot_of_picture();
     bool focus_lost() const;
     void wait_for_focus();
+    void show_paused();
+    void show_playing();
+    const ScreenBuffer& game_picture() const;
     void hide_idle_pointer();
     void ask_quick_exit();
     void take_termination_signal();
@@ -93,6 +103,11 @@ class SdlHost final : public Host {
     bool focus_pause_ = true;
     // A window that never had the keyboard (no window manager gave it) is not paused.
     bool had_focus_ = false, has_focus_ = false;
+    // While the focus pause lasts the window shows the game's picture with a notice over
+    // it, in a copy: the game's own picture, as shown, comes back after the pause, and
+    // screenshots are of it.
+    bool paused_ = false;
+    ScreenBuffer game_picture_{}, paused_picture_{};
     std::string window_conf_;
     WindowChoice remembered_;
     bool fullscreen_from_command_line_ = false, fullscreen_switched_ = false;

@@ -86,4 +86,19 @@ WindowChoice clamp_to_desktop(WindowChoice choice, int desktop_width, int deskto
     return choice;
 }
 
+WindowChoice room_inside_frame(int desktop_width, int desktop_height, const WindowFrame& frame) {
+    WindowChoice room;
+    room.width = desktop_width - std::max(0, frame.left) - std::max(0, frame.right);
+    room.height = desktop_height - std::max(0, frame.top) - std::max(0, frame.bottom);
+    return room;
+}
+
+WindowChoice largest_whole_window(const WindowChoice& room) {
+    const int scale = std::max(1, std::min(room.width / SCREEN_WIDTH, room.height / SCREEN_HEIGHT));
+    WindowChoice window = room;
+    window.width = SCREEN_WIDTH * scale;
+    window.height = SCREEN_HEIGHT * scale;
+    return window;
+}
+
 } // namespace trevlo

@@ -35,4 +35,17 @@ Fault write_window_conf(const std::string& path, const WindowChoice& choice);
 // minimum), at most the usable desktop.
 WindowChoice clamp_to_desktop(WindowChoice choice, int desktop_width, int desktop_height);
 
+// What the window manager puts around a window (its title bar and edges), in pixels.
+struct WindowFrame {
+    int top = 0, left = 0, bottom = 0, right = 0;
+};
+
+// The room a window has inside `frame` on a usable desktop of that size.
+WindowChoice room_inside_frame(int desktop_width, int desktop_height, const WindowFrame& frame);
+
+// The first window with nothing remembered: the largest whole multiple of the picture
+// that fits `room`, so that every pixel of the game is the same size; the picture's own
+// 640x480 where not even that fits.
+WindowChoice largest_whole_window(const WindowChoice& room);
+
 } // namespace trevlo

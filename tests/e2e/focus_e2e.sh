@@ -1,7 +1,9 @@
 # The pause while the window does not have the keyboard, under a window manager
 # (openbox): a running game makes no progress while another window has the focus,
 # goes on when it is back; the close button, SIGTERM and F12 still end it with the
-# save; --no-focus-pause plays on; a window that never had the focus never pauses.
+# save; while it stands still its title ends in " (paused)" and a line over the picture
+# says so, both gone with the keyboard back, never in the game's screenshot;
+# --no-focus-pause plays on; a window that never had the focus never pauses.
 # Usage: bash tests/e2e/focus_e2e.sh BUILD_DIR
 
 # shellcheck source=tests/e2e/lib.sh
@@ -94,6 +96,58 @@ a_game_without_the_focus_stands_still() {
     expect_valid_settings_file
 }
 
+PAUSE_ROW=15
+PAUSE_COLUMN=17
+PAUSE_NOTICE="Paused until this window has the keyboard again"
+
+window_title() { xprop -id "$WINDOW" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^"]*"\(.*\)"$/\1/p'; }
+
+# expect_title TITLE: the window's title, within 3 s.
+expect_title() {
+    local i
+    for i in $(seq 30); do
+        [ "$(window_title)" = "$1" ] && break
+        sleep 0.1
+    done
+    [ "$(window_title)" = "$1" ] || fail "expected the title \"$1\", saw \"$(window_title)\""
+    note "the title is \"$1\""
+}
+
+a_paused_game_says_so() {
+    start_display_and_window_manager
+    start_a_running_game
+    expect_title "$TITLE"
+    local shot i
+    text_shown $PAUSE_ROW $PAUSE_COLUMN $WHITE "$PAUSE_NOTICE" && fail "the notice shows before the pause"
+    focus_another_window
+    expect_title "$TITLE (paused)"
+    expect_text $PAUSE_ROW $PAUSE_COLUMN $WHITE "$PAUSE_NOTICE"
+    # The game's screenshot, taken in the pause, is the game's own picture.
+    python3 "$(dirname "$0")/send_key_to_window.py" "$WINDOW" Print || fail "could not send PrintScreen"
+    shot=$GAME_DIR.home/Pictures/trevlo3/trevlo3-0001.png
+    wait_for_file "$shot" ||
+        fail "no screenshot written in the pause: $(cat "$GAME_DIR.stderr"; ls "$GAME_DIR")"
+    sleep 0.2
+    convert "$shot" "ppm:$E2E_WORK/paused-shot.ppm" || fail "the screenshot does not read"
+    text_in "$E2E_WORK/paused-shot.ppm" $PAUSE_ROW $PAUSE_COLUMN $WHITE "$PAUSE_NOTICE" 8 &&
+        fail "the notice is in the game's screenshot"
+    text_in "$E2E_WORK/paused-shot.ppm" 10 28 $WHITE "< Press [Space] to Start >" $COVERED ||
+        note "the screenshot holds the game (the prompt covered: the ball was moving)"
+    note "the screenshot holds no notice"
+    focus_the_game
+    expect_title "$TITLE"
+    for i in $(seq 20); do
+        text_shown $PAUSE_ROW $PAUSE_COLUMN $WHITE "$PAUSE_NOTICE" 8 || break
+        sleep 0.1
+    done
+    text_shown $PAUSE_ROW $PAUSE_COLUMN $WHITE "$PAUSE_NOTICE" 8 && fail "the notice stays with the keyboard back"
+    note "the notice went with the keyboard back"
+    expect_it_plays "the focus back"
+    press F12
+    expect_exit 0 3
+    expect_valid_settings_file
+}
+
 closing_or_a_signal_without_the_focus_saves() {
     start_display_and_window_manager
     start_a_running_game
@@ -135,6 +189,7 @@ a_window_that_never_had_the_focus_plays() {
 }
 
 run_scenario "a game without the focus stands still" a_game_without_the_focus_stands_still
+run_scenario "a paused game says so" a_paused_game_says_so
 run_scenario "closing or a signal without the focus saves" closing_or_a_signal_without_the_focus_saves
 run_scenario "--no-focus-pause plays on" no_focus_pause_plays_on
 run_scenario "a window that never had the focus plays" a_window_that_never_had_the_focus_plays

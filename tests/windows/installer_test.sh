@@ -3,7 +3,9 @@
 # install puts the game, the uninstaller, the Start-menu shortcut (starting the game
 # in %APPDATA%\trevlo3) and the entry in the list of installed programs in place; the
 # game started through the shortcut saves its trevlo3.txt there; the silent uninstall
-# takes the rest away again and keeps that file byte for byte.
+# takes the rest away again and keeps that file byte for byte. A save that cannot be made
+# (a read-only trevlo3.txt) is said in a message box once the game's window has closed,
+# when the game was started from the shortcut; from a console it is the printed line alone.
 # Usage: bash tests/windows/installer_test.sh trevlo3-VERSION-setup.exe
 here=$(cd "$(dirname "$0")" && pwd)
 installer=$(realpath "${1:?usage: installer_test.sh trevlo3-VERSION-setup.exe}")
@@ -108,6 +110,62 @@ fi
 check_equal "the game saved trevlo3.txt in %APPDATA%\\trevlo3" 369 \
     "$(stat -c %s "$settings_dir/trevlo3.txt" 2>/dev/null)"
 cp "$settings_dir/trevlo3.txt" "$WIN_WORK/saved.txt" 2>/dev/null
+
+read_box=$(dirname "$installer")/game/read_box.exe
+[ -x "$read_box" ] || win_fail "$read_box is not built (sh tools/build-windows.sh)"
+game_window_shown() { [ -n "$(xdotool search --onlyvisible --name '^Trevlo 3: Vembrolaxis$' 2>/dev/null)" ]; }
+# end_with_f12: the game's window, once there, ended with F12; false when none came.
+end_with_f12() {
+    local window
+    window=$(win_wait_window '^Trevlo 3: Vembrolaxis$' 30)
+    [ -n "$window" ] || return 1
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    xdotool key F12 2>/dev/null
+}
+# wine_done_within SECONDS: the prefix's programs have all ended (a message box left
+# open would hold the game).
+wine_done_within() { timeout "$1" wineserver -w; }
+
+# Read-only (wine takes the lost write permission for the read-only attribute): the
+# save at F12 cannot be made. Started from the shortcut the game has no console: a
+# message box says so once its window is gone, and the file stays as it was.
+chmod a-w "$settings_dir/trevlo3.txt"
+"$WINE" start "$(win_folder_windows Programs)\Trevlo 3.lnk" >"$WIN_WORK/start.out" 2>&1
+if end_with_f12; then
+    box=$(win_wait_window '^Trevlo 3$' 15)
+    check "a message box \"Trevlo 3\" says the save failed" test -n "$box"
+    if [ -n "$box" ]; then
+        if game_window_shown; then flunk "the game's window is gone when the box shows"; else
+            pass "the game's window is gone when the box shows"; fi
+        "$WINE" "$read_box" >"$WIN_WORK/box.out" 2>&1
+        box_text=$(tr -d '\r' <"$WIN_WORK/box.out")
+        echo "  $box_text" | head -n 3
+        check "the box names trevlo3.txt" \
+            grep -qF "cannot save $win_settings_dir\trevlo3.txt" <<<"$box_text"
+        check "the box shows after the game's window is gone" grep -q "game window: gone" <<<"$box_text"
+    fi
+    check "the game ends once the box is answered" wine_done_within 20
+else
+    flunk "the shortcut starts the game with a read-only trevlo3.txt"
+fi
+check "a read-only trevlo3.txt stays as it was" cmp -s "$WIN_WORK/saved.txt" "$settings_dir/trevlo3.txt"
+
+# From a console (here: its streams are this script's) the line is printed, and no box waits.
+(cd "$settings_dir" && exec "$WINE" "$install_dir/trevlo3.exe") >"$WIN_WORK/console.out" \
+    2>"$WIN_WORK/console.err" &
+console_game=$!
+if end_with_f12; then
+    check "from a console the game ends with no box" wine_done_within 15
+    check "from a console the line is printed" grep -q "cannot save .*trevlo3\.txt" "$WIN_WORK/console.err"
+else
+    flunk "the game starts from a console with a read-only trevlo3.txt"
+fi
+if [ -n "$(xdotool search --name '^Trevlo 3$' 2>/dev/null)" ]; then
+    flunk "a box is left open"
+    wineserver -k
+fi
+wait "$console_game"
+chmod u+w "$settings_dir/trevlo3.txt"
 # The uninstaller copies itself to the temp folder, starts the copy and ends at once;
 # wineserver -w waits for the copy too.
 "$WINE" "$install_dir/uninstall.exe" /S

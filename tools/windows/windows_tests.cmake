@@ -23,3 +23,7 @@ set_target_properties(hold_file PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINA
 # The end of the session told to the game's window, for the same tests.
 add_executable(end_session tests/windows/end_session.cpp)
 set_target_properties(end_session PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# The game's message box read and answered, for tests/windows/installer_test.sh.
+add_executable(read_box tests/windows/read_box.cpp)
+set_target_properties(read_box PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
