@@ -2,7 +2,9 @@
 // exit may do with the file, which the load decides.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "platform/file_keeping.h"
@@ -26,6 +28,22 @@ struct Settings {
 // Cheat mode off, particles on, camera shake on, one frame delay step, lit windows on.
 constexpr Settings DEFAULT_SETTINGS{0, -1, -1, 2000, -1};
 
+// The speed keys (left and right on the options screen, up and down in a game) step SLOW by
+// SLOW_STEP, down only while it is above 0 and up only while it is below SLOWEST. The test
+// comes before the step, so from a value between the steps (1, or 499999) the keys reach as
+// far as one step less one beyond either limit, and never further: that is the range a
+// loaded SLOW is held in, and every value the keys can make lies in it.
+constexpr std::int32_t SLOW_STEP = 2000;
+constexpr std::int32_t SLOWEST = 500000;
+constexpr std::int32_t SLOW_LOWEST_REACHED = 0 - (SLOW_STEP - 1);
+constexpr std::int32_t SLOW_HIGHEST_REACHED = SLOWEST + (SLOW_STEP - 1);
+
+// The settings as the game's own keys leave them: each on/off flag -1 (On) or 0 (Off), a
+// non-zero one made -1, since a toggle is a bitwise NOT and would turn 1 into -2, both On;
+// SLOW within the range its keys reach, so that a pass never pauses longer than the slowest
+// speed and the keys act at once. Settings already so stay as they are.
+Settings normalised(Settings read);
+
 // What the quick exit may do with the file. Only a file the load read to its end, or one that
 // did not exist, is ever replaced: anything else the player keeps exactly as it is.
 enum class FileState {
@@ -39,11 +57,24 @@ struct FileFate {
     FileState state = FileState::replaceable;
     std::filesystem::path kept_file;
     Fault kept_because;
+    // The file the load read is not one a save of this game writes (the player put another
+    // file there, or edited it by hand): its bytes, which the first save keeps beside it in
+    // trevlo3.txt.old before it replaces it.
+    bool keep_old = false;
+    std::string old_bytes;
 };
 // The fate of the file of the run under way.
 FileFate& file_fate();
 
 // The load could not use the file: the quick exit leaves it and says why.
 void keep(const std::filesystem::path& file, Fault because);
+
+// Whether `bytes` are exactly what this game writes into the file for the table and settings
+// held now (a save), or the file of defaults. A file the load read is one the game wrote
+// when it is so: a save of what it loaded gives back the same bytes.
+bool is_what_the_game_writes(std::string_view bytes);
+
+// The name the first save keeps a file the game did not write under: "trevlo3.txt.old".
+inline constexpr const char* OLD_FILE_NAME = "trevlo3.txt.old";
 
 } // namespace trevlo::settings

@@ -2,6 +2,7 @@
 // quick exit calls; what the load decided about the file is kept here.
 #include <charconv>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "platform/file_keeping.h"
@@ -25,6 +26,8 @@ void keep(const std::filesystem::path& file, Fault because) {
     fate.state = FileState::kept;
     fate.kept_file = file;
     fate.kept_because = std::move(because);
+    fate.keep_old = false;
+    fate.old_bytes.clear();
 }
 
 } // namespace settings
@@ -108,14 +111,64 @@ void replace_or_say_why_not(const FileText& text) noexcept {
     if (fault) say_cannot_save(target, fault);
 }
 
+// The name as the player finds it, from the root, in UTF-8.
+std::string shown(const fs::path& file) {
+    std::error_code error;
+    fs::path whole = fs::absolute(file, error);
+    if (error) whole = file;
+    const std::u8string name = whole.u8string();
+    return std::string(name.begin(), name.end());
+}
+
+// "trevlo3: kept the old FILE as FILE.old: it is not a table this game wrote".
+void say_kept_old_file(const fs::path& file, const fs::path& old) noexcept {
+    try {
+        say_about_the_file("trevlo3: kept the old " + shown(file) + " as " + shown(old) +
+                           ": it is not a table this game wrote\n");
+    } catch (...) {
+    }
+}
+
+// A file the game did not write goes to trevlo3.txt.old first, as safely as a save: the
+// table is replaced only once its old bytes are whole on disk beside it.
+bool keep_old_file_first(FileFate& fate) noexcept {
+    if (!fate.keep_old) return true;
+    fs::path target = OLD_FILE_NAME;
+    Fault fault;
+    try {
+        fault = replace_file(fate.old_bytes, OLD_FILE_NAME, target);
+    } catch (const std::bad_alloc&) {
+        fault = out_of_memory();
+    } catch (...) {
+        fault = Fault(FaultKind::other, "an unexpected error");
+    }
+    if (fault) {
+        say_cannot_save(SETTINGS_FILE_NAME,
+                        fault.told_as("it is not a table this game wrote, and it could not be "
+                                      "kept as " +
+                                      std::string(OLD_FILE_NAME) + " first (" + fault.words() +
+                                      "); it is kept as it was"));
+        return false;
+    }
+    say_kept_old_file(SETTINGS_FILE_NAME, target);
+    fate.keep_old = false;
+    fate.old_bytes.clear();
+    fate.old_bytes.shrink_to_fit();
+    return true;
+}
+
 } // namespace
+
+bool settings::is_what_the_game_writes(std::string_view bytes) {
+    return bytes == current_text().view() || bytes == defaults_text().view();
+}
 
 void MISSINGDATA() {
     replace_or_say_why_not(defaults_text());
 }
 
 void SAVEDATA() {
-    const FileFate& fate = file_fate();
+    FileFate& fate = file_fate();
     switch (fate.state) {
     case FileState::loading: // the player has changed nothing yet, and the file is whole
         return;
@@ -123,6 +176,7 @@ void SAVEDATA() {
         say_cannot_save(fate.kept_file, fate.kept_because);
         return;
     case FileState::replaceable:
+        if (!keep_old_file_first(file_fate())) return;
         replace_or_say_why_not(current_text());
         return;
     }
