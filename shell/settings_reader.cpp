@@ -301,9 +301,7 @@ bool is_whole_save(std::string_view text) {
     return text.empty();
 }
 
-// A file the game did not write is copied whole when the first save keeps it beside the
-// table; one larger than this is not, and stays as it is.
-constexpr long long LARGEST_KEPT_OLD = 64ll << 20;
+constexpr long long LARGEST_KEPT_OLD = LARGEST_READ_WHOLE;
 
 // The whole file, from its start: false with the reader's fault when it cannot be read.
 bool read_whole(ReadingFile& file, long long size, std::string& bytes, Fault& fault) {
@@ -337,10 +335,9 @@ void judge_the_file_read(ReadingFile& reading, const fs::path& file) {
         return keep(file, fault.told_as("it could not be read to its end at start-up (" +
                                         fault.words() + "); it is kept as it was"));
     if (static_cast<long long>(bytes.size()) > LARGEST_KEPT_OLD) return keep(file, too_large);
-    if (is_what_the_game_writes(bytes)) return;
     FileFate& fate = file_fate();
-    fate.keep_old = true;
-    fate.old_bytes = std::move(bytes);
+    fate.keep_old = !is_what_the_game_writes(bytes);
+    fate.bytes_seen = std::move(bytes);
 }
 
 // What the load found, as the game's own keys would leave it.
@@ -413,6 +410,8 @@ void take_back_cut_off_save() {
 void LOADDATA() {
     load_file();
     normalise_loaded_settings();
+    for (int i = 1; i <= S.size; ++i)
+        file_fate().table_seen[static_cast<std::size_t>(i - 1)] = S[i];
 }
 
 } // namespace trevlo

@@ -2,10 +2,13 @@
 // exit may do with the file, which the load decides.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_keeping.h"
 #include "world/world.h"
@@ -24,6 +27,7 @@ struct Settings {
     int16 shakeon;
     int32 slow;
     int16 windowon;
+    bool operator==(const Settings&) const = default;
 };
 // Cheat mode off, particles on, camera shake on, one frame delay step, lit windows on.
 constexpr Settings DEFAULT_SETTINGS{0, -1, -1, 2000, -1};
@@ -57,11 +61,17 @@ struct FileFate {
     FileState state = FileState::replaceable;
     std::filesystem::path kept_file;
     Fault kept_because;
-    // The file the load read is not one a save of this game writes (the player put another
-    // file there, or edited it by hand): its bytes, which the first save keeps beside it in
-    // trevlo3.txt.old before it replaces it.
+    // The file's bytes as this game last read or wrote them, and the table they hold: a save
+    // that finds other bytes knows another game saved meanwhile.
+    std::string bytes_seen;
+    std::array<SCORE, 16> table_seen{};
+    // bytes_seen are not what a save of this game writes (the player put another file there,
+    // or edited it by hand): the first save keeps them beside it in trevlo3.txt.old before it
+    // replaces the file.
     bool keep_old = false;
-    std::string old_bytes;
+    // Scores another game running at the same time saved into the file since this one read
+    // it: every save of this game puts them into the table it writes, each at its place.
+    std::vector<SCORE> others;
 };
 // The fate of the file of the run under way.
 FileFate& file_fate();
@@ -73,6 +83,19 @@ void keep(const std::filesystem::path& file, Fault because);
 // held now (a save), or the file of defaults. A file the load read is one the game wrote
 // when it is so: a save of what it loaded gives back the same bytes.
 bool is_what_the_game_writes(std::string_view bytes);
+
+// A table and its settings exactly as a save of this game (or the first start) writes them.
+struct WrittenTable {
+    std::array<SCORE, 16> table;
+    Settings settings;
+};
+// The table `bytes` hold when they are exactly what this game writes for some table and
+// settings it can hold; nothing for any other bytes.
+std::optional<WrittenTable> written_table(std::string_view bytes);
+
+// The largest file the game reads whole, to keep a copy of it or to compare it with what it
+// read: 64 MB. A table is a few hundred bytes.
+constexpr long long LARGEST_READ_WHOLE = 64ll << 20;
 
 // The name the first save keeps a file the game did not write under: "trevlo3.txt.old".
 inline constexpr const char* OLD_FILE_NAME = "trevlo3.txt.old";

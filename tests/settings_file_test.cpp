@@ -1167,6 +1167,85 @@ TEST_F(SettingsFileTest, AFileThatCannotBeKeptBesideIsNotReplaced) {
     EXPECT_TRUE(temporaries_in(".").empty());
 }
 
+// ---------------------------------------------------------------------------------------------
+// Two games at once.
+
+struct Entry {
+    std::string name;
+    int score;
+};
+
+// A table as a save writes it, entries in the order given.
+std::string saved_entries(const std::vector<Entry>& entries, const std::string& settings) {
+    std::string text;
+    for (const Entry& e : entries) text += line(padded(e.name)) + line(std::to_string(e.score));
+    return text + line(settings);
+}
+
+// "Entry 1".."Entry 16" scoring 100 down to 85, with `inserted` put in at their places.
+std::vector<Entry> entries_with(const std::vector<std::pair<int, Entry>>& inserted) {
+    std::vector<Entry> entries;
+    for (int i = 1; i <= 16; ++i) entries.push_back({"Entry " + std::to_string(i), 101 - i});
+    for (const auto& [at, entry] : inserted) entries.insert(entries.begin() + at, entry);
+    entries.resize(16);
+    return entries;
+}
+
+void set_table(const std::vector<Entry>& entries) {
+    for (int i = 1; i <= 16; ++i) {
+        const Entry& e = entries[static_cast<std::size_t>(i - 1)];
+        S[i] = SCORE{static_cast<int16>(e.score), name16(e.name)};
+    }
+}
+
+// Another game saved its new score while this one ran: this game's save keeps both, each at
+// its place (below the entries that score as much), and this game's settings.
+TEST_F(SettingsFileTest, ASaveAfterAnotherGameSavedKeepsBothGamesScores) {
+    write_file(SETTINGS_FILE_NAME, saved_entries(entries_with({}), "0,-1,-1,2000,-1"));
+    LOADDATA();
+    set_table(entries_with({{6, {"Mine", 95}}})); // this game's score, below Entry 6's 95
+    SLOW = 6000;
+    write_file(
+        SETTINGS_FILE_NAME,
+        saved_entries(entries_with({{4, {"Other", 97}}, {7, {"Other too", 95}}}), "-1,0,0,4000,0"));
+
+    EXPECT_EQ(save_catching_stderr(), "");
+    const std::string both =
+        saved_entries(entries_with({{4, {"Other", 97}}, {7, {"Mine", 95}}, {8, {"Other too", 95}}}),
+                      "0,-1,-1,6000,-1");
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), both);
+    EXPECT_FALSE(fs::exists(OLD_NAME));
+    // The game's own table is as it was (the web page saves while the game goes on), and a
+    // second save writes the same.
+    EXPECT_EQ(S[5].N.view(), padded("Entry 5"));
+    EXPECT_EQ(save_catching_stderr(), "");
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), both);
+
+    // The other game saves once more, a score of 99 on its table: it joins the others.
+    write_file(SETTINGS_FILE_NAME,
+               saved_entries(
+                   entries_with({{1, {"Again", 99}}, {5, {"Other", 97}}, {8, {"Other too", 95}}}),
+                   "-1,0,0,4000,0"));
+    SAVEDATA();
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), saved_entries(entries_with({{2, {"Again", 99}},
+                                                                         {5, {"Other", 97}},
+                                                                         {8, {"Mine", 95}},
+                                                                         {9, {"Other too", 95}}}),
+                                                           "0,-1,-1,6000,-1"));
+}
+
+// What was put in the file meanwhile and is no table the game writes is kept beside it.
+TEST_F(SettingsFileTest, AFilePutThereWhileTheGameRanIsKeptBesideTheTable) {
+    const std::string table = saved_entries(entries_with({}), "0,-1,-1,2000,-1");
+    write_file(SETTINGS_FILE_NAME, table);
+    LOADDATA();
+    const std::string other = garbage(5000, 21, true);
+    write_file(SETTINGS_FILE_NAME, other);
+    EXPECT_EQ(save_catching_stderr(), kept_old_line());
+    EXPECT_EQ(read_file(OLD_NAME), other);
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), table);
+}
+
 // The save in place and the copy beside the file are the POSIX save's (on Windows the file
 // is always replaced whole, keeping what its folder gives it).
 #ifndef _WIN32
