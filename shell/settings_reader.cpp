@@ -301,8 +301,6 @@ bool is_whole_save(std::string_view text) {
     return text.empty();
 }
 
-constexpr long long LARGEST_KEPT_OLD = LARGEST_READ_WHOLE;
-
 // The whole file, from its start: false with the reader's fault when it cannot be read.
 bool read_whole(ReadingFile& file, long long size, std::string& bytes, Fault& fault) {
     if ((fault = file.rewind())) return false;
@@ -317,7 +315,7 @@ bool read_whole(ReadingFile& file, long long size, std::string& bytes, Fault& fa
         }
         if (got.value() == 0) return true;
         bytes.append(read_buffer, got.value());
-        if (static_cast<long long>(bytes.size()) > LARGEST_KEPT_OLD) return true;
+        if (static_cast<long long>(bytes.size()) > LARGEST_READ_WHOLE) return true;
     }
 }
 
@@ -328,15 +326,16 @@ void judge_the_file_read(ReadingFile& reading, const fs::path& file) {
     const Fault too_large(FaultKind::too_large,
                           "it is not a table this game wrote, and too large (over 64 MB) to "
                           "keep a copy of; it is kept as it was");
-    if (reading.size() > LARGEST_KEPT_OLD) return keep(file, too_large);
+    if (reading.size() > LARGEST_READ_WHOLE) return keep(file, too_large);
     std::string bytes;
     Fault fault;
     if (!read_whole(reading, reading.size(), bytes, fault))
         return keep(file, fault.told_as("it could not be read to its end at start-up (" +
                                         fault.words() + "); it is kept as it was"));
-    if (static_cast<long long>(bytes.size()) > LARGEST_KEPT_OLD) return keep(file, too_large);
+    if (static_cast<long long>(bytes.size()) > LARGEST_READ_WHOLE) return keep(file, too_large);
     FileFate& fate = file_fate();
     fate.keep_old = !is_what_the_game_writes(bytes);
+    fate.seen = true;
     fate.bytes_seen = std::move(bytes);
 }
 
@@ -384,7 +383,7 @@ void load_file() {
     file_fate().state = FileState::loading;
     ByteReader in;
     if (!read_table_and_settings(reading, in)) return keep(file, why_stopped(in));
-    normalise_loaded_settings(); // what a save of the loaded table writes
+    normalise_loaded_settings(); // the settings as a save of this table will write them
 
     judge_the_file_read(reading, file);
     if (file_fate().state == FileState::loading) file_fate().state = FileState::replaceable;

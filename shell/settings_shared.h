@@ -62,7 +62,9 @@ struct FileFate {
     std::filesystem::path kept_file;
     Fault kept_because;
     // The file's bytes as this game last read or wrote them, and the table they hold: a save
-    // that finds other bytes knows another game saved meanwhile.
+    // that finds other bytes knows another game saved meanwhile. Only a load that read the
+    // file whole sees it; a save that follows no such load writes its table as it is.
+    bool seen = false;
     std::string bytes_seen;
     std::array<SCORE, 16> table_seen{};
     // bytes_seen are not what a save of this game writes (the player put another file there,

@@ -31,6 +31,7 @@ void keep(const std::filesystem::path& file, Fault because) {
     fate.kept_file = file;
     fate.kept_because = std::move(because);
     fate.keep_old = false;
+    fate.seen = false;
     fate.bytes_seen.clear();
 }
 
@@ -189,6 +190,7 @@ Table16 with_others(Table16 table, const std::vector<SCORE>& others) {
 // file was; bytes no save writes (put there meanwhile) are kept beside the table first.
 // False (said on stderr) where the file may not be replaced: it has grown too large to keep.
 bool look_at_the_file_again(FileFate& fate) {
+    if (!fate.seen) return true;
     std::string now;
     if (const Fault fault = read_regular_file(SETTINGS_FILE_NAME, LARGEST_READ_WHOLE, now)) {
         if (fault != FaultKind::too_large) return true; // missing, or for the save to say
@@ -289,7 +291,7 @@ void save_table(FileFate& fate) {
         fate.bytes_seen.assign(text.view());
         fate.table_seen = table;
     } catch (const std::bad_alloc&) {
-        fate.bytes_seen.clear();
+        fate.seen = false; // what the file holds is no longer known: later saves merge nothing
     }
 }
 
