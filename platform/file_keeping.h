@@ -108,6 +108,10 @@ Fault replace_file(std::string_view text, const std::filesystem::path& name,
 // "trevlo3: cannot save FILE: REASON", in one write so that it stays one line.
 void say_cannot_save(const std::filesystem::path& file, const Fault& reason) noexcept;
 
+// One line (ending in a line end) about the file, where the lines of say_cannot_save go, in
+// one write so that it stays one line.
+void say_about_the_file(std::string_view line) noexcept;
+
 // A line the player must see that had nowhere to go (Windows: a windowed game started
 // without a console, from the Start menu or a double-click) waits to be shown in a message
 // box. The window's host shows it once its window is gone (the program's ordinary end

@@ -41,6 +41,15 @@ void say_cannot_save(const fs::path& file, const Fault& reason) noexcept {
     }
 }
 
+void say_about_the_file(std::string_view line) noexcept {
+    for (std::size_t done = 0; done < line.size();) {
+        const ssize_t wrote = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return;
+        done += static_cast<std::size_t>(wrote);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Links.
 

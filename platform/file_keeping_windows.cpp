@@ -153,6 +153,13 @@ void say_cannot_save(const fs::path& file, const Fault& reason) noexcept {
     }
 }
 
+void say_about_the_file(std::string_view line) noexcept {
+    try {
+        say_on_stderr(std::string(line));
+    } catch (...) {
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Links.
 

@@ -3,7 +3,9 @@
 #include "program/command_line.h"
 
 #include <array>
+#include <charconv>
 #include <string_view>
+#include <system_error>
 
 #include "platform/file_keeping.h"
 
@@ -36,6 +38,23 @@ bool set_once(std::string& field, std::string_view value, std::string_view optio
         return false;
     }
     field = value;
+    return true;
+}
+
+bool set_state_limit(CommandLine& c, std::string_view value, std::string& error) {
+    if (c.state_limit_given) {
+        error = "option '--state-limit' is given twice";
+        return false;
+    }
+    std::int64_t bytes = 0;
+    const auto [end, failed] = std::from_chars(value.data(), value.data() + value.size(), bytes);
+    if (failed != std::errc() || end != value.data() + value.size() || bytes < 0) {
+        error = "option '--state-limit' takes a whole number of bytes, not '" + std::string(value) +
+                "'";
+        return false;
+    }
+    c.state_limit = bytes;
+    c.state_limit_given = true;
     return true;
 }
 
@@ -111,6 +130,10 @@ const std::array OPTION_TABLE = {
               [](CommandLine& c, std::string_view v, std::string& e) {
                   return set_once(c.state_file, v, "--state", e);
               }},
+    OptionRow{"--state-limit", "", "BYTES",
+              "end the run as F12 does, with status 4, before the state\n"
+              "trace grows past BYTES (default 1073741824, 1 GiB)",
+              "", set_state_limit},
 };
 
 const OptionRow* find_option(std::string_view name) {
@@ -216,12 +239,30 @@ std::optional<CommandLine> parse_command_line(int argc, const char* const* argv,
     return line;
 }
 
+namespace {
+// Before a first start the table's folder (the data folder of the installed game) may not be
+// there yet, and no file in it can be compared with the table: the names are, with the links
+// of the part that exists followed, so the output is refused now rather than once the
+// folder is made and the window open.
+Fault why_not_an_output_before_the_folder(const std::filesystem::path& name,
+                                          const std::filesystem::path& table) {
+    if (const Fault fault = why_not_an_output(name, table)) return fault;
+    std::error_code failed;
+    if (std::filesystem::exists(table.parent_path(), failed) || failed) return {};
+    const std::filesystem::path output = std::filesystem::weakly_canonical(name, failed);
+    if (failed) return {};
+    const std::filesystem::path the_table = std::filesystem::weakly_canonical(table, failed);
+    if (!failed && output == the_table) return Fault(FaultKind::is_the_table);
+    return {};
+}
+} // namespace
+
 Fault refused_output(const CommandLine& line, const std::filesystem::path& table) {
     const std::pair<std::string_view, const std::string*> outputs[] = {
         {"--record", &line.record_file}, {"--state", &line.state_file}};
     for (const auto& [option, file] : outputs) {
         if (file->empty()) continue;
-        if (const Fault fault = why_not_an_output(*file, table))
+        if (const Fault fault = why_not_an_output_before_the_folder(*file, table))
             return fault.told_as(std::string(option) + " " + *file + ": " + fault.words() +
                                  "; nothing was written");
     }
@@ -247,6 +288,10 @@ std::string usage_text(Layout layout, System system) {
         text += left + help + "\n";
     }
     text += keys_text(system);
+    text += "\nExit status: 0 the game ended; 1 no window, a lost display, a recording the\n"
+            "game does not follow, or a --record or --state file that could not be opened\n"
+            "or written whole; 2 a command line refused (nothing was written); 4 the state\n"
+            "trace reached --state-limit.\n";
     return text;
 }
 

@@ -2,11 +2,13 @@
 // gives the usage text, so --help always lists every option there is.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "platform/fault.h"
+#include "record/state_trace.h"
 
 namespace trevlo {
 
@@ -34,6 +36,9 @@ struct CommandLine {
     std::string record_file; // "" = no recording
     std::string play_file;   // "" = play, do not play back
     std::string state_file;  // "" = no state trace
+    // The state trace's bytes at most: 1 GiB unless --state-limit says otherwise.
+    std::int64_t state_limit = record::DEFAULT_STATE_LIMIT;
+    bool state_limit_given = false;
 };
 
 // The options in argv[1..argc-1], or nothing and the reason in `error` for an

@@ -201,12 +201,15 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<trevlo::record::RecordingHost> recorder;
     if (!record_file.empty() || !state_file.empty()) {
-        auto opened = trevlo::record::RecordingHost::open(*host, record_file, state_file, table);
+        auto opened = trevlo::record::RecordingHost::open(*host, record_file, state_file, table,
+                                                          line->state_limit);
         if (!opened.ok()) {
             std::fprintf(stderr, "trevlo3: %s\n", opened.fault().words().c_str());
             return 1;
         }
         recorder = std::move(opened.value());
+        // A file not written whole, or a trace stopped at its limit, is in the status.
+        recorder->before_end = [&window](int status) { window->end_with_status(status); };
         host = recorder.get();
     }
 

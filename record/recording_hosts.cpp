@@ -17,11 +17,11 @@ std::string ended_early(std::int64_t played, std::int64_t recorded) {
            ": the recording was made by another version of the game";
 }
 
-Result<std::unique_ptr<RecordingHost>> RecordingHost::open(Host& inner,
-                                                           const std::string& record_file,
-                                                           const std::string& state_file,
-                                                           const std::filesystem::path& table) {
+Result<std::unique_ptr<RecordingHost>>
+RecordingHost::open(Host& inner, const std::string& record_file, const std::string& state_file,
+                    const std::filesystem::path& table, std::int64_t state_limit) {
     std::unique_ptr<RecordingHost> host(new RecordingHost(inner));
+    host->state_limit_ = state_limit;
     Recording start;
     if (!record_file.empty())
         if (Fault fault = current_settings_file(start)) return fault;
@@ -52,13 +52,24 @@ void RecordingHost::key_polled(KeyText& key) {
 // The trace line of a poll is the state when its picture is shown, as the
 // headless replay writes it.
 void RecordingHost::present(const ScreenBuffer& screen) {
-    if (state_.is_open()) {
-        line_.clear();
-        append_state_line(line_, polls_made() + 1, running_screen_name());
-        state_.write(line_);
-    }
+    if (state_.is_open() && !state_limit_reached_) write_state_line();
     picture_shown_since_poll_ = true;
     inner_.present(screen);
+}
+
+// The trace holds whole lines, never more than its limit: the line that would pass it ends
+// the run as F12 does (the player's table is saved), and nothing more is traced.
+void RecordingHost::write_state_line() {
+    line_.clear();
+    append_state_line(line_, polls_made() + 1, running_screen_name());
+    if (state_bytes_ + static_cast<std::int64_t>(line_.size()) > state_limit_) {
+        state_limit_reached_ = true;
+        std::fprintf(stderr, "trevlo3: %s\n", state_limit_words(state_name_, state_limit_).c_str());
+        request_quick_exit();
+        return;
+    }
+    state_bytes_ += static_cast<std::int64_t>(line_.size());
+    state_.write(line_);
 }
 
 // A quick exit is asked for while the host takes events and acted on at the step
@@ -98,11 +109,13 @@ bool RecordingHost::finish() {
     if (record_.is_open()) record_.write(end_line(polls_returned_));
     close(record_, record_name_, "the recording");
     close(state_, state_name_, "the state trace");
+    end_status_ = !ok ? END_OUTPUT_FAILED : state_limit_reached_ ? END_STATE_LIMIT : 0;
     return ok;
 }
 
 void RecordingHost::end_program() {
     finish();
+    if (before_end) before_end(end_status_);
     inner_.end_program();
     std::abort(); // a host's end_program never returns
 }
@@ -135,6 +148,9 @@ void PlaybackHost::present(const ScreenBuffer& screen) {
 void PlaybackHost::pump_events() {
     inner_.pump_events();
     if (window_) drop_players_keys();
+    // A quick exit asked for by the player or by the trace's limit, remembered past the
+    // step that takes it, for the end of the playback.
+    if (quick_exit_requested()) quick_exit_seen_ = true;
     const std::optional<RecordedQuit>& quit = recording_.quit;
     if (quit && quit->polls == polls_returned_ && quit->shown == picture_shown_since_poll_) {
         quit_as_recorded_ = true;
@@ -161,7 +177,8 @@ double PlaybackHost::seconds_since_midnight() {
 
 void PlaybackHost::end_program() {
     // In a window the player may stop the playback (F12, Esc twice, the close button).
-    const bool stopped_by_player = window_ && quick_exit_requested() && !quit_as_recorded_;
+    const bool stopped_by_player =
+        window_ && (quick_exit_requested() || quick_exit_seen_) && !quit_as_recorded_;
     if (polls_returned_ != recording_.polls && !stopped_by_player)
         throw PlaybackFailed{ended_early(polls_returned_, recording_.polls)};
     if (before_end) before_end();

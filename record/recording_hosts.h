@@ -12,6 +12,7 @@
 #include "platform/file_keeping.h"
 #include "platform/host.h"
 #include "record/recording.h"
+#include "record/state_trace.h"
 #include "shell/settings_file.h"
 
 namespace trevlo::record {
@@ -31,9 +32,12 @@ class RecordingHost final : public Host {
     // into the recording at once. Why not, when a file cannot be opened: it is no regular
     // file (not_a_file), or it is `table` (the player's trevlo3.txt) by whatever name
     // (is_the_table).
+    // The state trace stops before it grows past `state_limit` bytes (it holds whole lines):
+    // the run then says so and ends as by F12, with END_STATE_LIMIT.
     static Result<std::unique_ptr<RecordingHost>>
     open(Host& inner, const std::string& record_file, const std::string& state_file,
-         const std::filesystem::path& table = SETTINGS_FILE_NAME);
+         const std::filesystem::path& table = SETTINGS_FILE_NAME,
+         std::int64_t state_limit = DEFAULT_STATE_LIMIT);
     ~RecordingHost() override;
 
     void present(const ScreenBuffer& screen) override;
@@ -48,9 +52,20 @@ class RecordingHost final : public Host {
     // when something could not be written. end_program does it itself.
     bool finish();
 
+    // The status the program should end with: 0, END_OUTPUT_FAILED when a file could not be
+    // written whole, END_STATE_LIMIT when the trace reached its limit. Known after finish().
+    int end_status() const { return end_status_; }
+    static constexpr int END_OUTPUT_FAILED = 1;
+    static constexpr int END_STATE_LIMIT = 4;
+
+    // Runs with end_status() once the files are finished, before the wrapped host ends the
+    // program (a window's host never returns): it tells the host the status.
+    std::function<void(int status)> before_end;
+
   private:
     explicit RecordingHost(Host& inner) : inner_(inner) {}
     void note_quit();
+    void write_state_line();
 
     Host& inner_;
     WritingFile record_, state_;
@@ -59,6 +74,10 @@ class RecordingHost final : public Host {
     bool picture_shown_since_poll_ = false;
     bool quit_noted_ = false;
     std::string line_;
+    std::int64_t state_limit_ = DEFAULT_STATE_LIMIT;
+    std::int64_t state_bytes_ = 0;
+    bool state_limit_reached_ = false;
+    int end_status_ = 0;
 };
 
 class PlaybackHost final : public Host {
@@ -96,6 +115,7 @@ class PlaybackHost final : public Host {
     bool picture_shown_since_poll_ = false;
     int escapes_in_a_row_ = 0;
     bool quit_as_recorded_ = false;
+    bool quick_exit_seen_ = false;
 };
 
 } // namespace trevlo::record

@@ -109,6 +109,11 @@ void append_kept(std::string& out) {
 }
 } // namespace
 
+std::string state_limit_words(std::string_view file, std::int64_t limit) {
+    return "the state trace " + std::string(file) + " reached its limit of " +
+           std::to_string(limit) + " bytes (--state-limit BYTES changes it); the run was stopped";
+}
+
 void append_state_line(std::string& out, std::int64_t poll, std::string_view screen) {
     out += "{\"poll\":";
     out += std::to_string(poll);

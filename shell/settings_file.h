@@ -12,6 +12,10 @@ inline constexpr const char* SETTINGS_FILE_NAME = "trevlo3.txt";
 // in a shared folder) is kept exactly as it is: the player gets the defaults in memory, or
 // what could be read and blanks, and the quick exit does not replace it. A pending quick
 // exit acts between the pieces read, and keeps the file too.
+// The settings are then held as the game's keys leave them: a flag that is not 0 is -1, and
+// SLOW lies within the reach of the speed keys (-1999..501999).
+// A file that is not byte for byte what a save of the table it held writes (nor the file of
+// defaults) is not the game's own: the first save keeps it as trevlo3.txt.old first.
 void LOADDATA();
 
 // A save in place cut off while it rewrote the file leaves the whole new table beside it
@@ -23,7 +27,13 @@ void take_back_cut_off_save();
 // settings 0,-1,-1,2000,-1. Used only by LOADDATA.
 void MISSINGDATA();
 
-// Replaces the file with the current table and settings. Called only by the quick exit.
+// Replaces the file with the current table and settings. Called only by the quick exit (and
+// the web page's saves while playing). A file no save writes is first kept beside it as
+// trevlo3.txt.old, saying so in one line on stderr:
+//   trevlo3: kept the old /the/folder/trevlo3.txt as /the/folder/trevlo3.txt.old: it is not a
+//   table this game wrote
+// Where another game saved into the file since this one read it, the scores it added are
+// kept too, each at its place, with this game's settings.
 // A save that cannot happen (the file is kept, we may not write it, the disk is full, ...)
 // leaves the previous file whole and says so in one line on stderr:
 //   trevlo3: cannot save /the/folder/trevlo3.txt: Permission denied

@@ -301,15 +301,56 @@ bool is_whole_save(std::string_view text) {
     return text.empty();
 }
 
-} // namespace
-
-void take_back_cut_off_save() {
-    fs::path file = SETTINGS_FILE_NAME;
-    if (!resolve_links(file)) take_copy_if_torn(file, is_whole_save);
+// The whole file, from its start: false with the reader's fault when it cannot be read.
+bool read_whole(ReadingFile& file, long long size, std::string& bytes, Fault& fault) {
+    if ((fault = file.rewind())) return false;
+    bytes.clear();
+    bytes.reserve(static_cast<std::size_t>(size));
+    for (;;) {
+        step_boundary_taking_events();
+        const Result<std::size_t> got = file.read(read_buffer, sizeof read_buffer);
+        if (!got.ok()) {
+            fault = got.fault();
+            return false;
+        }
+        if (got.value() == 0) return true;
+        bytes.append(read_buffer, got.value());
+        if (static_cast<long long>(bytes.size()) > LARGEST_READ_WHOLE) return true;
+    }
 }
 
-void LOADDATA() {
-    file_fate().state = FileState::replaceable;
+// After a load that read the file to its end: a file that is not what a save of the loaded
+// table writes (nor the file of defaults) is one the player put there or edited; its bytes
+// wait for the first save, which keeps them beside the table first.
+void judge_the_file_read(ReadingFile& reading, const fs::path& file) {
+    const Fault too_large(FaultKind::too_large,
+                          "it is not a table this game wrote, and too large (over 64 MB) to "
+                          "keep a copy of; it is kept as it was");
+    if (reading.size() > LARGEST_READ_WHOLE) return keep(file, too_large);
+    std::string bytes;
+    Fault fault;
+    if (!read_whole(reading, reading.size(), bytes, fault))
+        return keep(file, fault.told_as("it could not be read to its end at start-up (" +
+                                        fault.words() + "); it is kept as it was"));
+    if (static_cast<long long>(bytes.size()) > LARGEST_READ_WHOLE) return keep(file, too_large);
+    FileFate& fate = file_fate();
+    fate.keep_old = !is_what_the_game_writes(bytes);
+    fate.seen = true;
+    fate.bytes_seen = std::move(bytes);
+}
+
+// What the load found, as the game's own keys would leave it.
+void normalise_loaded_settings() {
+    const Settings held = normalised(Settings{CHEAT, QON, SHAKEON, SLOW, WINDOWON});
+    CHEAT = held.cheat;
+    QON = held.qon;
+    SHAKEON = held.shakeon;
+    SLOW = held.slow;
+    WINDOWON = held.windowon;
+}
+
+void load_file() {
+    file_fate() = FileFate{};
     fs::path file = SETTINGS_FILE_NAME;
     if (Fault fault = resolve_links(file)) {
         put_defaults_in_memory();
@@ -342,7 +383,34 @@ void LOADDATA() {
     file_fate().state = FileState::loading;
     ByteReader in;
     if (!read_table_and_settings(reading, in)) return keep(file, why_stopped(in));
-    file_fate().state = FileState::replaceable;
+    normalise_loaded_settings(); // the settings as a save of this table will write them
+
+    judge_the_file_read(reading, file);
+    if (file_fate().state == FileState::loading) file_fate().state = FileState::replaceable;
+}
+
+} // namespace
+
+Settings settings::normalised(Settings read) {
+    const auto flag = [](int16 value) { return value != 0 ? int16{-1} : int16{0}; };
+    return Settings{flag(read.cheat), flag(read.qon), flag(read.shakeon),
+                    std::clamp(read.slow, SLOW_LOWEST_REACHED, SLOW_HIGHEST_REACHED),
+                    flag(read.windowon)};
+}
+
+void take_back_cut_off_save() {
+    fs::path file = SETTINGS_FILE_NAME;
+    if (!resolve_links(file)) take_copy_if_torn(file, is_whole_save);
+}
+
+// The file as it is read, then its settings as the keys leave them: the reading stores
+// what it reads, and a value no key makes (a hand-edited 1 for On, a speed beyond the
+// slowest) is made one the keys do before the game uses it, so the next save writes it so.
+void LOADDATA() {
+    load_file();
+    normalise_loaded_settings();
+    for (int i = 1; i <= S.size; ++i)
+        file_fate().table_seen[static_cast<std::size_t>(i - 1)] = S[i];
 }
 
 } // namespace trevlo

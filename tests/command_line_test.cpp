@@ -65,7 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
                     Refused{{"--record", "a", "--play", "b"},
                             "'--record' and '--play' exclude each other"},
                     Refused{{"--fullscreen", "--window"}, "'--fullscreen' and '--window' exclude"},
-                    Refused{{"--no-focus-pause=1"}, "takes no value"}));
+                    Refused{{"--no-focus-pause=1"}, "takes no value"},
+                    Refused{{"--state-limit", "1G"}, "takes a whole number of bytes, not '1G'"},
+                    Refused{{"--state-limit=-1"}, "takes a whole number of bytes"},
+                    Refused{{"--state-limit="}, "takes a whole number of bytes"},
+                    Refused{{"--state-limit", "5", "--state-limit", "6"}, "given twice"}));
 
 TEST(CommandLineTest, PortOptionsAreRead) {
     std::string error;
@@ -82,6 +86,15 @@ TEST(CommandLineTest, PortOptionsAreRead) {
     EXPECT_TRUE(plain->focus_pause);
     EXPECT_EQ(plain->play_file, "run.rec");
     EXPECT_EQ(plain->fullscreen, std::optional<bool>(false));
+}
+
+TEST(CommandLineTest, TheStateTraceIsLimitedToOneGibibyteUnlessTheLineSaysOtherwise) {
+    std::string error;
+    EXPECT_EQ(parse({"--state", "s.jsonl"}, error)->state_limit, std::int64_t{1} << 30);
+    const auto line = parse({"--state", "s.jsonl", "--state-limit", "300000"}, error);
+    ASSERT_TRUE(line) << error;
+    EXPECT_EQ(line->state_limit, 300000);
+    EXPECT_EQ(parse({"--state-limit=0"}, error)->state_limit, 0);
 }
 
 // A refusal is one line, however long the usage: the reason stays on the screen.

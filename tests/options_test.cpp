@@ -121,9 +121,10 @@ TEST_F(OptionsTest, TheSpeedStepsStopAtFullSpeedAndAtFiveHundredThousand) {
     }
 }
 
-// Any delay a file can hold shows and steps without overflow (the sanitizer build aborts on
-// one): the speed line negates it by the 32-bit wrap-around rule, so -2147483648 stays itself.
-TEST_F(OptionsTest, AnyDelayAFileCanHoldShowsByTheWrapAroundRule) {
+// Any delay a file can hold is held within the reach of the speed keys, -1999..501999, and
+// shows and steps from there: a file's 2147483647 is the slowest speed the keys reach, not a
+// half-hour pause that no key can undo.
+TEST_F(OptionsTest, AnyDelayAFileCanHoldShowsAndStepsWithinTheKeysReach) {
     const struct {
         const char* slow;
         KeyText key;
@@ -131,15 +132,12 @@ TEST_F(OptionsTest, AnyDelayAFileCanHoldShowsByTheWrapAroundRule) {
         const char* shown_after;
         const char* saved_slow;
     } cases[] = {
-        {"-2147483648", keys::RIGHT, "Speed: -2147483648     ", "Speed:  2147481648     ",
-         "-2147481648"},
-        {"-2147483648", keys::LEFT, "Speed: -2147483648     ", "Speed: -2147483648     ",
-         "-2147483648"},
-        {"2147483647", keys::LEFT, "Speed: -2147483647     ", "Speed: -2147481647     ",
-         "2147481647"},
-        {"2147483647", keys::RIGHT, "Speed: -2147483647     ", "Speed: -2147483647     ",
-         "2147483647"},
-        {"-2000", keys::RIGHT, "Speed:  2000     ", "Speed: Full Speed", "0"},
+        {"-2147483648", keys::RIGHT, "Speed:  1999     ", "Speed: -1     ", "1"},
+        {"-2147483648", keys::LEFT, "Speed:  1999     ", "Speed:  1999     ", "-1999"},
+        {"2147483647", keys::LEFT, "Speed: -501999     ", "Speed: -499999     ", "499999"},
+        {"2147483647", keys::RIGHT, "Speed: -501999     ", "Speed: -501999     ", "501999"},
+        {"-2000", keys::RIGHT, "Speed:  1999     ", "Speed: -1     ", "1"},
+        {"500001", keys::RIGHT, "Speed: -500001     ", "Speed: -500001     ", "500001"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.slow) + (c.key == keys::LEFT ? " left" : " right"));

@@ -37,6 +37,8 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 const std::string CRLF = "\r\n";
+// Where the first save keeps a file the game did not write.
+const std::string OLD_NAME = "trevlo3.txt.old";
 
 using testing::read_file;
 using testing::write_file;
@@ -55,6 +57,14 @@ std::string table_then(const std::string& rest) {
     std::string text;
     for (int i = 1; i <= 16; ++i)
         text += line("Entry " + std::to_string(i)) + line(std::to_string(101 - i));
+    return text + rest;
+}
+
+// The same table as a save writes it, its names filled to 16 characters, then `rest`.
+std::string saved_table_then(const std::string& rest) {
+    std::string text;
+    for (int i = 1; i <= 16; ++i)
+        text += line(padded("Entry " + std::to_string(i))) + line(std::to_string(101 - i));
     return text + rest;
 }
 
@@ -84,6 +94,13 @@ void set_settings(const SettingsValues& v) {
     SHAKEON = v.shakeon;
     SLOW = v.slow;
     WINDOWON = v.windowon;
+}
+// What the game holds after loading `read` from the file: each non-zero flag On (-1), SLOW
+// within the reach of the speed keys, -1999..501999.
+SettingsValues held(SettingsValues read) {
+    const auto flag = [](int16 value) { return int16(value != 0 ? -1 : 0); };
+    const int32 slow = read.slow < -1999 ? -1999 : read.slow > 501999 ? 501999 : read.slow;
+    return {flag(read.cheat), flag(read.qon), flag(read.shakeon), slow, flag(read.windowon)};
 }
 // Settings held before a load, to show which of them the load leaves alone.
 constexpr SettingsValues BEFORE{5, 6, 7, 8, 9};
@@ -152,6 +169,12 @@ class SettingsFileTest : public ::testing::Test {
                                         const fs::path& file = SETTINGS_FILE_NAME) {
         return "trevlo3: cannot save " + (fs::current_path() / file).string() + ": " + reason +
                "\n";
+    }
+    // The line of the first save that keeps a file the game did not write beside it.
+    static std::string kept_old_line() {
+        const std::string folder = fs::current_path().string();
+        return "trevlo3: kept the old " + folder + "/trevlo3.txt as " + folder +
+               "/trevlo3.txt.old: it is not a table this game wrote\n";
     }
     static std::string save_catching_stderr() {
         ::testing::internal::CaptureStderr();
@@ -278,7 +301,7 @@ TEST_P(SettingsLineTest, ReadsUpToTheFirstFault) {
     set_settings(BEFORE);
     LOADDATA();
 
-    EXPECT_EQ(current_settings(), c.expected);
+    EXPECT_EQ(current_settings(), held(c.expected));
     // The table above it is read whole whatever line 33 holds.
     EXPECT_EQ(S[16].N.view(), padded("Entry 16"));
     EXPECT_EQ(S[16].S, 85);
@@ -344,7 +367,7 @@ TEST_P(ScoreLineTest, ReadsTheScoreAndGoesOnWithTheNextEntry) {
     EXPECT_EQ(S[1].N.view(), padded("Entry 1"));
     EXPECT_EQ(S[2].N.view(), padded("Entry 2"));
     EXPECT_EQ(S[2].S, 99);
-    EXPECT_EQ(current_settings(), (SettingsValues{1, 2, 3, 4, 5}));
+    EXPECT_EQ(current_settings(), held({1, 2, 3, 4, 5}));
 }
 
 INSTANTIATE_TEST_SUITE_P(SettingsFile, ScoreLineTest,
@@ -444,7 +467,7 @@ TEST_P(ShortFileTest, EntriesNotReachedHoldBlanksAndTheSettingsStayUntouched) {
             EXPECT_EQ(S[i].S, 0);
         }
     }
-    EXPECT_EQ(current_settings(), BEFORE);
+    EXPECT_EQ(current_settings(), held(BEFORE));
     EXPECT_EQ(read_file(SETTINGS_FILE_NAME), c.bytes);
 }
 
@@ -549,7 +572,7 @@ TEST_P(LongLineTest, ALineOfUpTo64MegabytesStreamsByAndALongerOneEndsTheReading)
     set_settings(BEFORE);
     EXPECT_LT(seconds_to_load(), 1.5);
     EXPECT_EQ(S[1].N.view(), c.first_name);
-    EXPECT_EQ(current_settings(), c.settings);
+    EXPECT_EQ(current_settings(), held(c.settings));
 
     const std::string said = save_catching_stderr();
     if (c.kept) {
@@ -557,8 +580,10 @@ TEST_P(LongLineTest, ALineOfUpTo64MegabytesStreamsByAndALongerOneEndsTheReading)
                   cannot_save_line("it holds a line longer than 64 MB; it is kept as it was"));
         EXPECT_EQ(fs::file_size(SETTINGS_FILE_NAME), size);
     } else {
-        EXPECT_EQ(said, "");
-        EXPECT_TRUE(read_file(SETTINGS_FILE_NAME).ends_with("\r\n1,2,3,4,5\r\n"));
+        // No save writes a 60 MB line: the file goes beside the table first.
+        EXPECT_EQ(said, kept_old_line());
+        EXPECT_EQ(fs::file_size(OLD_NAME), size);
+        EXPECT_TRUE(read_file(SETTINGS_FILE_NAME).ends_with("\r\n-1,-1,-1,4,-1\r\n"));
         EXPECT_LT(fs::file_size(SETTINGS_FILE_NAME), 400u);
     }
 }
@@ -695,7 +720,9 @@ TEST_F(SettingsFileTest, ABareLfFileOfTheDefaultsReadsBackAsTheDefaults) {
     LOADDATA();
     expect_defaults_in_memory();
     EXPECT_EQ(read_file(SETTINGS_FILE_NAME), bare);
-    EXPECT_EQ(save_catching_stderr(), "");
+    // No save writes bare LFs: the player's file is kept beside the table.
+    EXPECT_EQ(save_catching_stderr(), kept_old_line());
+    EXPECT_EQ(read_file(OLD_NAME), bare);
     std::string expected;
     for (int score = 31; score >= 16; --score)
         expected += line(padded("'Qorvu!!!")) + line(std::to_string(score));
@@ -734,7 +761,8 @@ TEST_F(SettingsFileTest, OneCrAnywhereMakesLfAnOrdinaryByte) {
     LOADDATA();
     EXPECT_EQ(S[1].N.view(), "Entry 1\n100\nEntr");
     EXPECT_EQ(S[2].N.view(), std::string(16, ' '));
-    EXPECT_EQ(save_catching_stderr(), "");
+    EXPECT_EQ(save_catching_stderr(), kept_old_line());
+    EXPECT_EQ(read_file(OLD_NAME), bytes);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -839,7 +867,7 @@ TEST_F(SettingsFileTest, ASaveCutShortKeepsTheOldFileAndLeavesNoTemporary) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows has no file size limit to cut a write short";
 #else
-    const std::string old_bytes = table_then(line("1,1,1,1,1"));
+    const std::string old_bytes = saved_table_then(line("-1,-1,-1,1,-1"));
     write_file(SETTINGS_FILE_NAME, old_bytes);
     LOADDATA();
     S[1].N = name16("Changed");
@@ -977,6 +1005,245 @@ TEST_F(SettingsFileTest, LoadSaveLoadKeepsTableAndSettings) {
         SAVEDATA();
         EXPECT_EQ(read_file(SETTINGS_FILE_NAME), saved);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings as the keys leave them.
+
+// A flag the file holds as any non-zero value is On (-1), so the options screen's toggle
+// turns it Off; SLOW is held within the reach of the speed keys; the next save writes them so.
+struct NormalisedCase {
+    const char* label;
+    const char* line_33;
+    SettingsValues held;
+    const char* saved_line_33;
+};
+
+void PrintTo(const NormalisedCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class NormalisedSettingsTest : public SettingsFileTest,
+                               public ::testing::WithParamInterface<NormalisedCase> {};
+
+TEST_P(NormalisedSettingsTest, FlagsAreOnOrOffAndTheSpeedWithinTheKeysReach) {
+    const NormalisedCase& c = GetParam();
+    write_file(SETTINGS_FILE_NAME, saved_table_then(line(c.line_33)));
+    LOADDATA();
+    EXPECT_EQ(current_settings(), c.held);
+
+    SAVEDATA();
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), saved_table_then(line(c.saved_line_33)));
+    reset_world();
+    LOADDATA();
+    EXPECT_EQ(current_settings(), c.held);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsFile, NormalisedSettingsTest,
+    ::testing::Values(
+        NormalisedCase{
+            "HandEditedOneForCheat", "1,-1,-1,2000,-1", {-1, -1, -1, 2000, -1}, "-1,-1,-1,2000,-1"},
+        NormalisedCase{"EveryFlagOddlyOn",
+                       "-2,32767,-32768,2000,5",
+                       {-1, -1, -1, 2000, -1},
+                       "-1,-1,-1,2000,-1"},
+        NormalisedCase{"OffStaysOff", "0,0,0,0,0", {0, 0, 0, 0, 0}, "0,0,0,0,0"},
+        NormalisedCase{"SlowAtThe32BitTop",
+                       "0,-1,-1,2147483647,-1",
+                       {0, -1, -1, 501999, -1},
+                       "0,-1,-1,501999,-1"},
+        NormalisedCase{"SlowAtThe32BitBottom",
+                       "0,-1,-1,-2147483648,-1",
+                       {0, -1, -1, -1999, -1},
+                       "0,-1,-1,-1999,-1"},
+        NormalisedCase{
+            "SlowOneBeyondTheTop", "0,0,0,502000,0", {0, 0, 0, 501999, 0}, "0,0,0,501999,0"},
+        NormalisedCase{
+            "SlowOneBeyondTheBottom", "0,0,0,-2000,0", {0, 0, 0, -1999, 0}, "0,0,0,-1999,0"},
+        // 499999 + 2000 and 1 - 2000: the keys make these, so they stay.
+        NormalisedCase{
+            "SlowAtTheTopOfTheReach", "0,0,0,501999,0", {0, 0, 0, 501999, 0}, "0,0,0,501999,0"},
+        NormalisedCase{
+            "SlowAtTheBottomOfTheReach", "0,0,0,-1999,0", {0, 0, 0, -1999, 0}, "0,0,0,-1999,0"},
+        NormalisedCase{
+            "Slowest", "0,-1,-1,500000,-1", {0, -1, -1, 500000, -1}, "0,-1,-1,500000,-1"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------------------------------------
+// A file the game did not write.
+
+// Files a save or the first start writes load to exactly what saves back to the same bytes,
+// and the save keeps no old file.
+TEST_F(SettingsFileTest, AFileTheGameWroteIsSavedOverWithNoOldFile) {
+    std::string odd_names = saved_table_then(line("-1,0,-1,-1999,0"));
+    odd_names.replace(0, 16, std::string("\x01,\"\n\xff  \t a,b   \x7f", 16));
+    const std::vector<std::string> files = {
+        defaults_file(),
+        saved_table_then(line("0,-1,-1,2000,-1")),
+        saved_table_then(line("-1,-1,-1,501999,-1")),
+        saved_table_then(line("0,0,0,0,0")),
+        odd_names,
+    };
+    for (const std::string& bytes : files) {
+        SCOPED_TRACE(describe_state());
+        write_file(SETTINGS_FILE_NAME, bytes);
+        reset_world();
+        LOADDATA();
+        const std::string loaded = describe_state();
+        EXPECT_EQ(save_catching_stderr(), "");
+        EXPECT_FALSE(fs::exists(OLD_NAME));
+        const std::string saved = read_file(SETTINGS_FILE_NAME);
+        if (bytes != defaults_file()) {
+            EXPECT_EQ(saved, bytes);
+        }
+        reset_world();
+        LOADDATA();
+        EXPECT_EQ(describe_state(), loaded);
+    }
+}
+
+// A file no save writes (another file put there, a hand edit, a table cut short) goes beside
+// the table byte for byte at the first save, which then writes the table; the table it
+// writes is the game's, so the next start saves over it with no old file, and leaves the
+// old one alone.
+TEST_F(SettingsFileTest, AFileTheGameDidNotWriteIsKeptBesideTheTableByteForByte) {
+    std::string extra_byte = saved_table_then(line("0,-1,-1,2000,-1"));
+    extra_byte += "x";
+    std::string leading_zero = saved_table_then(line("0,-1,-1,2000,-1"));
+    leading_zero.replace(leading_zero.find("\r\n100\r\n"), 7, "\r\n0100\r\n");
+    const std::vector<std::string> files = {
+        garbage(1 << 20, 11, true),
+        garbage(1 << 20, 12, false),
+        saved_table_then(line("1,-1,-1,2000,-1")),
+        saved_table_then(line("0,-1,-1,2147483647,-1")),
+        table_then(line("0,-1,-1,2000,-1")), // names not filled to 16
+        with_bare_lfs(saved_table_then(line("0,-1,-1,2000,-1"))),
+        saved_table_then(line("0,-1,-1")),      // the settings line stops at its end
+        saved_table_then(line("0,-1,-1,2000")), //
+        saved_table_then(""),                   // no settings line
+        saved_table_then("0,-1,-1,2000,-1"),    // no line end after it
+        extra_byte,
+        leading_zero,
+        "",
+    };
+    for (const std::string& bytes : files) {
+        SCOPED_TRACE(bytes.substr(0, 40));
+        fs::remove(OLD_NAME);
+        write_file(SETTINGS_FILE_NAME, bytes);
+        reset_world();
+        LOADDATA();
+        EXPECT_EQ(read_file(SETTINGS_FILE_NAME), bytes);
+        EXPECT_EQ(save_catching_stderr(), kept_old_line());
+        EXPECT_EQ(read_file(OLD_NAME), bytes);
+        const std::string saved = read_file(SETTINGS_FILE_NAME);
+        EXPECT_NE(saved, bytes);
+        EXPECT_TRUE(temporaries_in(".").empty());
+        // A second save of the run (the web page saves while playing) keeps nothing again.
+        EXPECT_EQ(save_catching_stderr(), "");
+
+        reset_world();
+        LOADDATA();
+        EXPECT_EQ(save_catching_stderr(), "");
+        EXPECT_EQ(read_file(SETTINGS_FILE_NAME), saved);
+        EXPECT_EQ(read_file(OLD_NAME), bytes);
+    }
+}
+
+// Where the old file cannot be kept, the table is not replaced either.
+TEST_F(SettingsFileTest, AFileThatCannotBeKeptBesideIsNotReplaced) {
+    const std::string bytes = table_then(line("1,1,1,1,1"));
+    write_file(SETTINGS_FILE_NAME, bytes);
+    fs::create_directory(OLD_NAME);
+    LOADDATA();
+    const std::string said = save_catching_stderr();
+    const std::string reason =
+        "it is not a table this game wrote, and it could not be kept as trevlo3.txt.old first (";
+    const std::string expected = cannot_save_line(reason);
+    EXPECT_TRUE(said.starts_with(expected.substr(0, expected.size() - 1))) << said;
+    EXPECT_NE(said.find("); it is kept as it was\n"), std::string::npos) << said;
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), bytes);
+    EXPECT_TRUE(fs::is_directory(OLD_NAME));
+    EXPECT_TRUE(temporaries_in(".").empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Two games at once.
+
+struct Entry {
+    std::string name;
+    int score;
+};
+
+// A table as a save writes it, entries in the order given.
+std::string saved_entries(const std::vector<Entry>& entries, const std::string& settings) {
+    std::string text;
+    for (const Entry& e : entries) text += line(padded(e.name)) + line(std::to_string(e.score));
+    return text + line(settings);
+}
+
+// "Entry 1".."Entry 16" scoring 100 down to 85, with `inserted` put in at their places.
+std::vector<Entry> entries_with(const std::vector<std::pair<int, Entry>>& inserted) {
+    std::vector<Entry> entries;
+    for (int i = 1; i <= 16; ++i) entries.push_back({"Entry " + std::to_string(i), 101 - i});
+    for (const auto& [at, entry] : inserted) entries.insert(entries.begin() + at, entry);
+    entries.resize(16);
+    return entries;
+}
+
+void set_table(const std::vector<Entry>& entries) {
+    for (int i = 1; i <= 16; ++i) {
+        const Entry& e = entries[static_cast<std::size_t>(i - 1)];
+        S[i] = SCORE{static_cast<int16>(e.score), name16(e.name)};
+    }
+}
+
+// Another game saved its new score while this one ran: this game's save keeps both, each at
+// its place (below the entries that score as much), and this game's settings.
+TEST_F(SettingsFileTest, ASaveAfterAnotherGameSavedKeepsBothGamesScores) {
+    write_file(SETTINGS_FILE_NAME, saved_entries(entries_with({}), "0,-1,-1,2000,-1"));
+    LOADDATA();
+    set_table(entries_with({{6, {"Mine", 95}}})); // this game's score, below Entry 6's 95
+    SLOW = 6000;
+    write_file(
+        SETTINGS_FILE_NAME,
+        saved_entries(entries_with({{4, {"Other", 97}}, {7, {"Other too", 95}}}), "-1,0,0,4000,0"));
+
+    EXPECT_EQ(save_catching_stderr(), "");
+    const std::string both =
+        saved_entries(entries_with({{4, {"Other", 97}}, {7, {"Mine", 95}}, {8, {"Other too", 95}}}),
+                      "0,-1,-1,6000,-1");
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), both);
+    EXPECT_FALSE(fs::exists(OLD_NAME));
+    // The game's own table is as it was (the web page saves while the game goes on), and a
+    // second save writes the same.
+    EXPECT_EQ(S[5].N.view(), padded("Entry 5"));
+    EXPECT_EQ(save_catching_stderr(), "");
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), both);
+
+    // The other game saves once more, a score of 99 on its table: it joins the others.
+    write_file(SETTINGS_FILE_NAME,
+               saved_entries(
+                   entries_with({{1, {"Again", 99}}, {5, {"Other", 97}}, {8, {"Other too", 95}}}),
+                   "-1,0,0,4000,0"));
+    SAVEDATA();
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), saved_entries(entries_with({{2, {"Again", 99}},
+                                                                         {5, {"Other", 97}},
+                                                                         {8, {"Mine", 95}},
+                                                                         {9, {"Other too", 95}}}),
+                                                           "0,-1,-1,6000,-1"));
+}
+
+// What was put in the file meanwhile and is no table the game writes is kept beside it.
+TEST_F(SettingsFileTest, AFilePutThereWhileTheGameRanIsKeptBesideTheTable) {
+    const std::string table = saved_entries(entries_with({}), "0,-1,-1,2000,-1");
+    write_file(SETTINGS_FILE_NAME, table);
+    LOADDATA();
+    const std::string other = garbage(5000, 21, true);
+    write_file(SETTINGS_FILE_NAME, other);
+    EXPECT_EQ(save_catching_stderr(), kept_old_line());
+    EXPECT_EQ(read_file(OLD_NAME), other);
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME), table);
 }
 
 // The save in place and the copy beside the file are the POSIX save's (on Windows the file

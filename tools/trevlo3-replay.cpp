@@ -2,13 +2,15 @@
 // pictures and a state trace. The same arguments give the same bytes every time.
 //
 //   trevlo3-replay [--keys FILE] [--passes N] [--seed N | --random FILE] [--dir DIR]
-//                  [--clock S] [--png PASS:FILE]... [--state FILE] [--max-polls N]
-//   trevlo3-replay --play FILE --dir DIR [--passes N] [--png PASS:FILE]... [--state FILE]
+//                  [--clock S] [--png PASS:FILE]... [--state FILE] [--state-limit BYTES]
 //                  [--max-polls N]
+//   trevlo3-replay --play FILE --dir DIR [--passes N] [--png PASS:FILE]... [--state FILE]
+//                  [--state-limit BYTES] [--max-polls N]
 //
 // Status: 0 the run ended (or --passes was reached), 1 it failed (an output could not be
 // written, a recording the game does not follow), 2 a usage error or a refusal, 3 the numbers
-// of --random ran out, 4 the run went past --max-polls.
+// of --random ran out, 4 the run went past --max-polls or its trace would have grown past
+// --state-limit.
 //
 // Built with TREVLO_REPLAY_NO_PNG (the WebAssembly replay, which has no libpng) it
 // writes no pictures and takes no --png.
@@ -33,7 +35,9 @@ using trevlo::replay::ReplayStatus;
 constexpr const char* USAGE =
     "usage: trevlo3-replay [--keys FILE] [--passes N] [--seed N | --random FILE] [--dir DIR]\n"
     "                      [--clock S] [--png PASS:FILE]... [--state FILE]\n"
+    "                      [--state-limit BYTES] [--max-polls N]\n"
     "       trevlo3-replay --play FILE --dir DIR [--passes N] [--png PASS:FILE]... [--state FILE]\n"
+    "                      [--state-limit BYTES] [--max-polls N]\n"
     "  --play FILE     play back a run recorded by trevlo3 --record FILE: its settings file\n"
     "                  (written into the run's folder), keys and clock readings\n"
     "  --keys FILE     one key a line as \"PASS KEY\", arriving just before key poll PASS;\n"
@@ -48,6 +52,9 @@ constexpr const char* USAGE =
     "  --png PASS:FILE the screen at that key poll as a 640x480 PNG (repeatable)\n"
 #endif
     "  --state FILE    the game state as one JSON object per key poll\n"
+    "  --state-limit BYTES\n"
+    "                  stop with status 4 before the state trace grows past BYTES\n"
+    "                  (default 1073741824, 1 GiB); the trace holds whole lines\n"
     "  --max-polls N   stop with status 4 after N key polls (default 2160000: ten\n"
     "                  hours at the fastest pace)\n";
 
@@ -70,7 +77,7 @@ template <class Number> bool parse_number(std::string_view s, Number& out) {
 // Every option but --help takes a value.
 bool is_option(std::string_view arg) {
     for (std::string_view option : {"--keys", "--passes", "--max-polls", "--seed", "--random",
-                                    "--dir", "--clock", "--play", "--state"})
+                                    "--dir", "--clock", "--play", "--state", "--state-limit"})
         if (arg == option) return true;
 #ifndef TREVLO_REPLAY_NO_PNG
     if (arg == "--png") return true;
@@ -118,6 +125,11 @@ int main(int argc, char** argv) {
             if (!parse_number(value, n) || n < 1)
                 return usage_error("--max-polls takes a whole number from 1");
             options.max_polls = n;
+        } else if (arg == "--state-limit") {
+            std::int64_t n = 0;
+            if (!parse_number(value, n) || n < 0)
+                return usage_error("--state-limit takes a whole number of bytes");
+            options.state_limit = n;
         } else if (arg == "--seed") {
             std::uint64_t n = 0;
             if (!parse_number(value, n)) return usage_error("--seed takes a whole number");
@@ -169,6 +181,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "trevlo3-replay: %s\n", end.message.c_str());
         return 3;
     case ReplayStatus::poll_limit:
+    case ReplayStatus::state_limit:
         std::fprintf(stderr, "trevlo3-replay: %s\n", end.message.c_str());
         return 4;
     case ReplayStatus::refused:

@@ -243,7 +243,7 @@ void SdlHost::end_program() {
     // After a lost display Xlib must not be used again, not even for the window's size.
     if (display_lost()) leave_at_once(1);
     remember_window();
-    leave_at_once(0);
+    leave_at_once(end_status_);
 }
 
 void SdlHost::leave_at_once(int status) {

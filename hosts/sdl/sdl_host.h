@@ -57,6 +57,9 @@ class SdlHost final : public Host {
     void wait_until_us(std::int64_t t) override;
     double seconds_since_midnight() override;
     [[noreturn]] void end_program() override;
+    // The status the program ends with when the game ends (0 unless said here): a recording
+    // or trace that could not be written whole is no run that went well.
+    void end_with_status(int status) { end_status_ = status; }
 
   private:
     struct WindowDeleter {
@@ -127,6 +130,7 @@ class SdlHost final : public Host {
     // says nothing of them), and whether the press SDL reports next is one of them.
     HeldKeys held_keys_;
     bool drop_next_press_ = false;
+    int end_status_ = 0;
 };
 
 } // namespace trevlo

@@ -132,7 +132,7 @@ $line"
     expect_exit 0 3
     sleep 0.2
     expect_stderr "trevlo3: cannot save $(cd "$dir" && pwd -P)/trevlo3.txt: File too large"
-    expect_settings_file low_table 161
+    expect_settings_file low_table 369
     expect_no_temporaries
 }
 

@@ -412,10 +412,11 @@ PYTHON
     note "trevlo3.txt is whole and valid ($(wc -c <"$file") bytes)"
 }
 
-# A table anyone beats: a game given up at once, with 0 points, enters it.
+# A table anyone beats: a game given up at once, with 0 points, enters it. It is written as
+# the game writes it (names of 16), so a save over it keeps no trevlo3.txt.old beside it.
 low_table() {
     local i
-    for i in $(seq 16); do printf 'Low\r\n-5\r\n'; done
+    for i in $(seq 16); do printf 'Low             \r\n-5\r\n'; done
     printf '0,-1,-1,2000,-1\r\n'
 }
 
@@ -434,7 +435,7 @@ start_name_entry_typing_bob() {
     expect_text 11 29 15 "-> Bob "
 }
 
-# The same table saved again: every name filled with blanks to 16 characters.
+# The same table saved again.
 low_table_saved() {
     local i
     for i in $(seq 16); do printf 'Low             \r\n-5\r\n'; done

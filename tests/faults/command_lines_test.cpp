@@ -1,6 +1,8 @@
 // The programs' command lines as a player or a contributor types them: an unknown option is
 // refused in one line that names it, wherever it stands, and the replay's example ends by
-// itself after a whole game.
+// itself after a whole game; the installed game refuses an output over its table before any
+// window opens, on a first start too; the window program's status says when an output could
+// not be written whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,6 +86,100 @@ TEST_F(CommandLinesTest, TheReplaysExampleEndsByItselfAfterAGame) {
     const std::string file = testing::read_file("run/trevlo3.txt");
     EXPECT_NE(file.find("\r\n0,-1,-1,4000,-1\r\n"), std::string::npos) << file;
 }
+
+// The window program runs on SDL's dummy video driver: no X server is needed, and a run the
+// program does not refuse opens its window and plays.
+std::vector<std::string> windowless(const std::string& home, std::vector<std::string> words) {
+    std::vector<std::string> all = {"/usr/bin/env",          "-u",
+                                    "XDG_DATA_HOME",         "HOME=" + home,
+                                    "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+    all.insert(all.end(), words.begin(), words.end());
+    return all;
+}
+
+struct TableAim {
+    const char* label;
+    const char* option;
+    const char* path; // "{}" stands for the player's home folder
+};
+
+void PrintTo(const TableAim& a, std::ostream* out) {
+    *out << a.label;
+}
+
+class InstalledLayoutTest : public CommandLinesTest,
+                            public ::testing::WithParamInterface<TableAim> {};
+
+// Before the first start the data folder is not there; an output aimed at the table that
+// start would make is refused all the same, at once, and nothing is made, not the folder.
+TEST_P(InstalledLayoutTest, AnOutputOverTheTableIsRefusedBeforeTheFirstStartMakesIt) {
+    const TableAim& aim = GetParam();
+    const std::string home = (fs::current_path() / "home").string();
+    fs::create_directory(home);
+    std::string path = aim.path;
+    path.replace(path.find("{}"), 2, home);
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        const auto run =
+            testing::run_program(windowless(home, {"/usr/bin/timeout", "-s", "TERM", "10",
+                                                   TREVLO3_INSTALLED_GAME, aim.option, path}),
+                                 fs::current_path());
+        EXPECT_TRUE(run.exited(2)) << "status " << run.status << ", stderr: " << run.said;
+        EXPECT_EQ(run.said, "trevlo3: " + std::string(aim.option) + " " + path +
+                                ": it is the file of the high scores and settings; nothing "
+                                "was written\n");
+        EXPECT_FALSE(fs::exists(home + "/.local")) << "the data folder was made";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, InstalledLayoutTest,
+    ::testing::Values(
+        TableAim{"Record", "--record", "{}/.local/share/trevlo3/trevlo3.txt"},
+        TableAim{"State", "--state", "{}/.local/share/trevlo3/trevlo3.txt"},
+        TableAim{"ThroughDotDot", "--record", "{}/.local/share/other/../trevlo3/trevlo3.txt"},
+        TableAim{"ThroughDotSlash", "--state", "{}/./.local/share/trevlo3/./trevlo3.txt"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// An output that could not be written whole (the file size limit, a full disk) makes the
+// window program's status 1, with one line saying which; the game itself ended as asked.
+struct CutOutput {
+    const char* label;
+    std::vector<std::string> arguments; // "{}" stands for the test's folder
+};
+
+void PrintTo(const CutOutput& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class CutOutputTest : public CommandLinesTest, public ::testing::WithParamInterface<CutOutput> {};
+
+TEST_P(CutOutputTest, GivesTheWindowProgramStatusOne) {
+    const std::string folder = fs::current_path().string();
+    // A playback of 30 key polls that quits by itself, about half a second.
+    testing::write_file("short.rec", "trevlo3 recording 1\nsettings none\nclock 1\nquit 30\n"
+                                     "end 30\n");
+    fs::create_directory("home");
+    std::vector<std::string> words = {"/usr/bin/timeout", "--preserve-status", "-s", "TERM", "2",
+                                      TREVLO3_GAME};
+    for (std::string argument : GetParam().arguments) {
+        if (const std::size_t at = argument.find("{}"); at != std::string::npos)
+            argument.replace(at, 2, folder);
+        words.push_back(argument);
+    }
+    const auto run = testing::run_program(windowless(folder + "/home", words), folder, 300);
+    EXPECT_TRUE(run.exited(1)) << "status " << run.status << ", stderr: " << run.said;
+    EXPECT_NE(run.said.find("could not be written whole: File too large\n"), std::string::npos)
+        << run.said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, CutOutputTest,
+    ::testing::Values(
+        CutOutput{"StateOfAPlayback", {"--play", "short.rec", "--state", "{}/trace.jsonl"}},
+        // A live run ended from outside after a second, as a desktop's logout ends it.
+        CutOutput{"RecordingOfALiveRun", {"--here", "--record", "{}/run.rec"}}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
 } // namespace trevlo

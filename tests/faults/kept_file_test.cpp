@@ -38,11 +38,15 @@ using testing::write_file;
 constexpr uid_t OTHER_USER = 65534;
 constexpr gid_t OTHER_GROUP = 65534;
 
+// A table as the game writes it: a save over it keeps no old file beside it.
 std::string crlf_table() {
     std::string text;
-    for (int i = 1; i <= 16; ++i)
-        text += "Entry " + std::to_string(i) + "\r\n" + std::to_string(101 - i) + "\r\n";
-    return text + "1,0,0,4000,0\r\n";
+    for (int i = 1; i <= 16; ++i) {
+        const std::string name = "Entry " + std::to_string(i);
+        text +=
+            name + std::string(16 - name.size(), ' ') + "\r\n" + std::to_string(101 - i) + "\r\n";
+    }
+    return text + "-1,0,0,4000,0\r\n";
 }
 
 using testing::saved_defaults;
@@ -81,6 +85,10 @@ std::string needs_root() {
 std::string line(const std::string& reason, const char* file = "{}/trevlo3.txt") {
     return std::string("trevlo3: cannot save ") + file + ": " + reason + "\n";
 }
+
+// A bare-LF file is none the game writes: the save that replaces it keeps it beside it first.
+const std::string KEPT_OLD = "trevlo3: kept the old {}/trevlo3.txt as {}/trevlo3.txt.old: it is "
+                             "not a table this game wrote\n";
 
 const std::string KEPT_UNREADABLE = "it could not be read at start-up (";
 const std::string KEPT_SUFFIX = "); it is kept as it was";
@@ -142,7 +150,7 @@ const KeptCase CASES[] = {
      false,
      SETTINGS_FILE_NAME,
      saved_defaults(),
-     ""},
+     KEPT_OLD},
     {"LinkPlantedInASharedFolder",
      [](const fs::path& f) {
          if (std::string why = needs_root(); !why.empty()) return why;
@@ -177,7 +185,7 @@ const KeptCase CASES[] = {
      false,
      "scores",
      saved_defaults(),
-     ""},
+     KEPT_OLD},
     {"BareLfDefaults",
      [](const fs::path& f) { return file_with(f, bare_lf(saved_defaults())); },
      {},
@@ -185,7 +193,7 @@ const KeptCase CASES[] = {
      false,
      SETTINGS_FILE_NAME,
      saved_defaults(),
-     ""},
+     KEPT_OLD},
     // No file and a file size limit of 0: the defaults cannot be written at start-up, nor the
     // save at the end; each says so, and nothing is left behind.
     {"FileSizeLimitZeroAtAFirstStart",

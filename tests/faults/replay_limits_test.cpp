@@ -1,6 +1,7 @@
 // The replay bounded: a recording that names far more polls than it holds stops at the limit
-// of polls with its own status, and under `ulimit -f 0` the replay ends by itself, saying why,
-// never killed by SIGXFSZ, and leaves no temporary file.
+// of polls with its own status, its state trace (and the game's) at the limit of bytes, and under
+// `ulimit -f 0` the replay ends by itself, saying why, never killed by SIGXFSZ, and leaves no
+// temporary file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,6 +56,51 @@ TEST_F(ReplayLimitsTest, TheLimitOfPollsIsAnOption) {
     EXPECT_TRUE(run.exited(4)) << "status " << run.status << ", stderr: " << run.said;
     EXPECT_NE(run.said.find("past 500 key polls"), std::string::npos) << run.said;
     EXPECT_LT(run.seconds, 5.0);
+}
+
+// The recording of the disk filled in half a minute: 57 bytes that name a thousand million
+// polls. Its state trace stops before the limit given, in whole lines, with status 4.
+const std::string FAR_RECORDING = "trevlo3 recording 1\nsettings none\nclock 1\nend 1000000000\n";
+
+// The trace holds whole lines, at most `limit` bytes, and stops only where a line more (one
+// about as long as the others) would have passed it.
+void expect_whole_lines_within(const std::string& trace, std::size_t limit) {
+    EXPECT_LE(trace.size(), limit);
+    EXPECT_TRUE(trace.ends_with("}\n"));
+    std::size_t longest = 0;
+    for (std::size_t at = 0, end; (end = trace.find('\n', at)) != std::string::npos; at = end + 1)
+        longest = std::max(longest, end + 1 - at);
+    EXPECT_GT(trace.size() + 2 * longest, limit) << "the trace stopped long before its limit";
+}
+
+TEST_F(ReplayLimitsTest, TheStateTraceStopsAtItsLimitWithStatusFour) {
+    write_file("far.rec", FAR_RECORDING);
+    ASSERT_EQ(FAR_RECORDING.size(), 57u);
+    const std::string trace = (fs::current_path() / "trace.jsonl").string();
+    const auto run = testing::run_program({TREVLO3_REPLAY, "--play", "far.rec", "--dir", "run",
+                                           "--state", trace, "--state-limit", "300000"});
+    EXPECT_TRUE(run.exited(4)) << "status " << run.status << ", stderr: " << run.said;
+    EXPECT_EQ(run.said, "trevlo3-replay: the state trace " + trace +
+                            " reached its limit of 300000 bytes (--state-limit BYTES changes "
+                            "it); the run was stopped\n");
+    expect_whole_lines_within(read_file("trace.jsonl"), 300000);
+    EXPECT_LT(run.seconds, 10.0);
+}
+
+// The game's own trace, in a window (SDL's dummy driver): the run ends as by F12.
+TEST_F(ReplayLimitsTest, TheGamesStateTraceStopsAtItsLimitWithStatusFour) {
+    write_file("far.rec", FAR_RECORDING);
+    const std::string trace = (fs::current_path() / "trace.jsonl").string();
+    const auto run =
+        testing::run_program({"/usr/bin/env", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                              "HOME=" + fs::current_path().string(), "/usr/bin/timeout",
+                              "--preserve-status", "-s", "TERM", "20", TREVLO3_GAME, "--play",
+                              "far.rec", "--state", trace, "--state-limit", "30000"});
+    EXPECT_TRUE(run.exited(4)) << "status " << run.status << ", stderr: " << run.said;
+    EXPECT_EQ(run.said, "trevlo3: the state trace " + trace +
+                            " reached its limit of 30000 bytes (--state-limit BYTES changes "
+                            "it); the run was stopped\n");
+    expect_whole_lines_within(read_file("trace.jsonl"), 30000);
 }
 
 TEST_F(ReplayLimitsTest, WithoutRoomForAByteAPlaybackFailsBeforeItRuns) {

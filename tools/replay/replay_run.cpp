@@ -154,6 +154,7 @@ ReplayResult run_replay(const ReplayOptions& options) {
     HeadlessHost host(options.clock);
     deliver_keys(host, options.keys);
     std::string line;
+    std::int64_t state_bytes = 0;
     host.on_present = [&]([[maybe_unused]] const ScreenBuffer& s, std::int64_t poll) {
         if (options.passes && poll > *options.passes)
             throw ReplayEnd{ReplayStatus::passes_done, ""};
@@ -173,6 +174,11 @@ ReplayResult run_replay(const ReplayOptions& options) {
         if (state.is_open()) {
             line.clear();
             record::append_state_line(line, poll, running_screen_name());
+            // The trace holds whole lines only, never more than its limit.
+            if (state_bytes + static_cast<std::int64_t>(line.size()) > options.state_limit)
+                throw ReplayEnd{ReplayStatus::state_limit,
+                                record::state_limit_words(options.state_file, options.state_limit)};
+            state_bytes += static_cast<std::int64_t>(line.size());
             state.write(line);
         }
     };

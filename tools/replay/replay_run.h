@@ -12,6 +12,7 @@
 #include "platform/fault.h"
 #include "record/key_script.h"
 #include "record/recording.h"
+#include "record/state_trace.h"
 
 namespace trevlo::replay {
 
@@ -22,14 +23,15 @@ constexpr std::int64_t DEFAULT_MAX_POLLS = 2'160'000;
 
 struct ReplayOptions {
     std::vector<record::ScriptedKey> keys;
-    std::optional<std::int64_t> passes;                    // stop after this many polls
-    std::int64_t max_polls = DEFAULT_MAX_POLLS;            // fail after this many polls
-    std::optional<std::uint64_t> seed;                     // seed the generator with this
-    std::optional<std::vector<float>> randoms;             // or use these numbers in order
-    std::string folder;                                    // the run's current folder ("" = stay)
-    double clock = 0.0;                                    // seconds since midnight at start-up
-    std::map<std::int64_t, std::vector<std::string>> pngs; // poll -> files
-    std::string state_file;                                // "" = no trace
+    std::optional<std::int64_t> passes;                     // stop after this many polls
+    std::int64_t max_polls = DEFAULT_MAX_POLLS;             // fail after this many polls
+    std::optional<std::uint64_t> seed;                      // seed the generator with this
+    std::optional<std::vector<float>> randoms;              // or use these numbers in order
+    std::string folder;                                     // the run's current folder ("" = stay)
+    double clock = 0.0;                                     // seconds since midnight at start-up
+    std::map<std::int64_t, std::vector<std::string>> pngs;  // poll -> files
+    std::string state_file;                                 // "" = no trace
+    std::int64_t state_limit = record::DEFAULT_STATE_LIMIT; // the trace's bytes at most
     std::optional<record::Recording> playback; // play this back instead of keys and clock
 };
 
@@ -38,8 +40,9 @@ enum class ReplayStatus {
     passes_done,
     randoms_ran_out,
     failed,
-    poll_limit, // the run went past max_polls
-    refused,    // an output would have gone over trevlo3.txt, or is no regular file
+    poll_limit,  // the run went past max_polls
+    state_limit, // the state trace would have grown past state_limit
+    refused,     // an output would have gone over trevlo3.txt, or is no regular file
 };
 
 // How a run ended, the one way a replay ends: thrown where the replay stops the program,
