@@ -4,8 +4,8 @@
 // cut off never pile up; a save in another PID namespace never takes a running save's
 // temporary for abandoned.
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -115,7 +115,8 @@ void PrintTo(const AttributeCase& c, std::ostream* out) {
     *out << c.label;
 }
 
-class AttributeTest : public SaveKeepingTest, public ::testing::WithParamInterface<AttributeCase> {};
+class AttributeTest : public SaveKeepingTest,
+                      public ::testing::WithParamInterface<AttributeCase> {};
 
 TEST_P(AttributeTest, TheAccessListAndExtendedAttributesSurviveASave) {
     const AttributeCase& c = GetParam();
@@ -247,8 +248,8 @@ TEST_F(SharedTableTest, ATornFileTakesTheCopyOfAnotherMember) {
 // The temporaries three cut-off saves left go at the next save, here one in place.
 TEST_F(SharedTableTest, TemporariesGoAtASaveInPlaceToo) {
     for (int i = 1; i <= 3; ++i) {
-        const fs::path stray = game_ / (std::string(SETTINGS_FILE_NAME) + ".tmp-99999999" +
-                                        std::to_string(i) + "-1");
+        const fs::path stray =
+            game_ / (std::string(SETTINGS_FILE_NAME) + ".tmp-99999999" + std::to_string(i) + "-1");
         write_file(stray, "cut off");
         ASSERT_EQ(::chmod(stray.c_str(), 0644), 0);
     }
