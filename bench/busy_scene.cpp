@@ -10,6 +10,8 @@
 
 namespace trevlo::bench {
 
+using namespace world;
+
 namespace {
 constexpr int16 CAMERA = 2000; // well inside the rain half of the city
 constexpr int16 TOKEN_COLOUR = 10;
@@ -133,9 +135,9 @@ template <class T, int N> int used(const Table<T, N>& table, bool (*in_use)(cons
 
 WorldSnapshot save_world() {
     WorldSnapshot s;
-#define TREVLO_SAVE_TABLE(record, name, size) s.name = trevlo::name;
-#define TREVLO_SAVE_GLOBAL(type, name) s.name = trevlo::name;
-#define TREVLO_SAVE_KEPT(type, name, routine, local) s.name = trevlo::name;
+#define TREVLO_SAVE_TABLE(record, name, size) s.name = world::name;
+#define TREVLO_SAVE_GLOBAL(type, name) s.name = world::name;
+#define TREVLO_SAVE_KEPT(type, name, routine, local) s.name = world::name;
     TREVLO_WORLD_TABLES(TREVLO_SAVE_TABLE)
     TREVLO_WORLD_GLOBALS(TREVLO_SAVE_GLOBAL)
     TREVLO_WORLD_KEPT(TREVLO_SAVE_KEPT)
@@ -147,9 +149,9 @@ WorldSnapshot save_world() {
 }
 
 void restore_world(const WorldSnapshot& s) {
-#define TREVLO_RESTORE_TABLE(record, name, size) trevlo::name = s.name;
-#define TREVLO_RESTORE_GLOBAL(type, name) trevlo::name = s.name;
-#define TREVLO_RESTORE_KEPT(type, name, routine, local) trevlo::name = s.name;
+#define TREVLO_RESTORE_TABLE(record, name, size) world::name = s.name;
+#define TREVLO_RESTORE_GLOBAL(type, name) world::name = s.name;
+#define TREVLO_RESTORE_KEPT(type, name, routine, local) world::name = s.name;
     TREVLO_WORLD_TABLES(TREVLO_RESTORE_TABLE)
     TREVLO_WORLD_GLOBALS(TREVLO_RESTORE_GLOBAL)
     TREVLO_WORLD_KEPT(TREVLO_RESTORE_KEPT)

@@ -19,6 +19,9 @@
 #include "world/world.h"
 
 namespace trevlo::bench {
+
+using namespace world;
+
 namespace {
 
 // The colour changes every time so no call draws what is already there.

@@ -11,6 +11,9 @@
 #include "picture/screen.h"
 
 namespace trevlo::bench {
+
+using namespace world;
+
 namespace {
 
 // Each pass starts from the same saved scene, so every iteration draws the same

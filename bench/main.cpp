@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+#include "shell/program_run.h"
+
 namespace {
 
 // A limit on the median CPU time in microseconds, or, with a counter, on the median
@@ -160,6 +162,8 @@ benchmark::ConsoleReporter::OutputOptions console_options(const std::vector<char
 } // namespace
 
 int main(int argc, char** argv) {
+    // The benchmarks call the game's routines as a run of the program does.
+    trevlo::ProgramRun run;
     bool check = false;
     std::vector<char*> args{argv[0]};
     for (int i = 1; i < argc; ++i) {

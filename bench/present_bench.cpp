@@ -65,7 +65,6 @@ TwoFrames menu_frames() {
     };
     host.quick_exit_before_poll(POLL + 2);
     install_host(&host);
-    reset_program();
     try {
         run_program();
     } catch (const ProgramEnded&) {

@@ -9,6 +9,8 @@
 
 namespace trevlo {
 
+using namespace world;
+
 namespace {
 constexpr int FACE_COLOUR = 15; // body, pupils, nose and mouth are white
 constexpr int EYE_COLOUR = 15;  // the eye rings: white, yellow (14) while shielded

@@ -10,6 +10,8 @@
 
 namespace trevlo {
 
+using namespace world;
+
 namespace {
 constexpr int GROW_COLOUR = 13;
 constexpr int ENERGY_COLOUR = 11;

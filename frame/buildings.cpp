@@ -7,6 +7,8 @@
 
 namespace trevlo {
 
+using namespace world;
+
 namespace {
 constexpr int WINDOW_PITCH = 86; // a window and the gap to the next, both ways
 constexpr int WINDOW_SIZE = 80;  // from one corner of a window to the opposite one

@@ -9,6 +9,8 @@
 
 namespace trevlo {
 
+using namespace world;
+
 namespace {
 constexpr std::int16_t HELICOPTER_MARGIN = 15;
 

@@ -9,6 +9,8 @@
 
 namespace trevlo {
 
+using namespace world;
+
 namespace {
 constexpr float SHAKE_DECAY = 1.2f; // the amplitude is divided by it in every frame
 constexpr float SHAKE_TURN = 2.0f;  // radians the jolt's direction turns per frame

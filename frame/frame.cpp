@@ -18,6 +18,8 @@
 
 namespace trevlo {
 
+using namespace world;
+
 namespace {
 constexpr std::int16_t SNOW_FROM = 15000;    // the second half of the city has snow
 constexpr std::int16_t BALL_EDGE_LIMIT = 420; // the ball's right edge stays at or left of it

@@ -10,6 +10,8 @@
 
 namespace trevlo {
 
+using namespace world;
+
 namespace {
 constexpr int16 CABIN_HALF_WIDTH = 9;
 constexpr int16 CABIN_HALF_HEIGHT = 6;

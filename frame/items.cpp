@@ -7,6 +7,8 @@
 
 namespace trevlo {
 
+using namespace world;
+
 namespace {
 constexpr int16 BEHIND_MARGIN = 80;   // an item this far left of the screen is still kept
 constexpr int16 AHEAD_DISTANCE = 650; // a renewed item starts beyond the 640-pixel screen

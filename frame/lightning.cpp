@@ -11,6 +11,8 @@
 
 namespace trevlo {
 
+using namespace world;
+
 namespace {
 constexpr int16 YELLOW = 14; // building up
 constexpr int16 WHITE = 15;  // has struck

@@ -9,6 +9,8 @@
 
 namespace trevlo {
 
+using namespace world;
+
 namespace {
 constexpr int BEAM_COLOUR = 14;
 constexpr float LAMP_RADIUS = 16;

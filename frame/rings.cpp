@@ -11,6 +11,8 @@
 
 namespace trevlo {
 
+using namespace world;
+
 // A ring whose slot is not reused would grow for ever, and its 16-bit radius would
 // overflow after 4096 frames (a paused or finished game keeps running frames). So a
 // ring is laid to rest, neither erased, drawn nor grown, once none of its fragments

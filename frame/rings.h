@@ -18,16 +18,17 @@ struct RingView {
     std::int16_t camera, shakex, shakey;
 };
 inline RingView previous_view() {
-    return {PACROSS, PSHAKEX, PSHAKEY};
+    return {world::PACROSS, world::PSHAKEX, world::PSHAKEY};
 }
 inline RingView current_view() {
-    return {ACROSS, SHAKEX, SHAKEY};
+    return {world::ACROSS, world::SHAKEX, world::SHAKEY};
 }
 
 // Steps the global V through the 17 fragment angles, 0 to 6.28318 by 0.39269875
 // added in single precision, and calls visit at each. The last angle falls on the
 // first, so a ring shows 16 fragments.
 template <class Visit> void for_each_fragment_angle(Visit visit) {
+    using world::V;
     for (V = 0; V <= ANGLE_TWO_PI; V = V + ANGLE_EIGHTH_PI) visit();
 }
 

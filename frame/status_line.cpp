@@ -8,6 +8,8 @@
 
 namespace trevlo {
 
+using namespace world;
+
 namespace {
 constexpr int PROMPT_ROW = 10;
 

@@ -11,6 +11,8 @@
 
 namespace trevlo {
 
+using namespace world;
+
 namespace {
 constexpr int16 TOKEN_COLOUR = 10;
 constexpr float TOKEN_RADIUS = 8.0f;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "shell/program_run.h"
 #include "shell/settings_file.h"
 #include "world/world.h"
 
@@ -105,6 +106,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     write_input(data, size);
+    // Each input a run of its own: what the load before decided about its file is not there.
+    ProgramRun run;
     reset_world();
     LOADDATA();
     const Loaded first = Loaded::now();

@@ -15,6 +15,8 @@
 
 namespace trevlo {
 
+using namespace world;
+
 namespace {
 constexpr std::int32_t SLOW_STEP = 2000;
 constexpr std::int32_t SLOWEST = 500000;

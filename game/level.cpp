@@ -6,6 +6,9 @@
 #include "world/world.h"
 
 namespace trevlo {
+
+using namespace world;
+
 namespace {
 
 // The next slot of a table filled in turn: after the last comes the first again.

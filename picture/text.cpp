@@ -9,14 +9,11 @@
 
 #include "picture/font.h"
 #include "picture/screen.h"
+#include "picture/text_cursor.h"
 
 namespace trevlo {
 
 namespace {
-int row = 1;
-int column = 1;
-int colour = 15;
-
 // The eight pixels of a glyph row: each bit of the row, from the top one, as a byte of
 // 0xFF or 0, in the order of the pixels in memory.
 constexpr std::array<std::uint64_t, 256> PIXEL_MASKS = [] {
@@ -34,7 +31,7 @@ constexpr std::array<std::uint64_t, 256> PIXEL_MASKS = [] {
 // rest of the cell in colour 0, so printing a blank erases what was there. The screens
 // print the same text pass after pass: only a row of the cell that comes out different
 // is written, and so marked for presenting.
-void draw_cell(int r, int c, std::uint8_t b) {
+void draw_cell(int r, int c, std::uint8_t b, int colour) {
     if (r < 1 || r > TEXT_ROWS || c < 1 || c > TEXT_COLUMNS) return;
     static_assert(CELL_WIDTH == sizeof(std::uint64_t));
     const Glyph& g = glyph(b);
@@ -53,9 +50,9 @@ void draw_cell(int r, int c, std::uint8_t b) {
     }
 }
 
-void new_line() {
-    column = 1;
-    ++row;
+void new_line(TextCursor& cursor) {
+    cursor.column = 1;
+    ++cursor.row;
 }
 
 PrintedNumber from_chars(const char* s) {
@@ -69,30 +66,32 @@ PrintedNumber from_chars(const char* s) {
 } // namespace
 
 void set_text_colour(int c) {
-    colour = c & 15;
+    text_cursor().colour = c & 15;
 }
 int text_colour() {
-    return colour;
+    return text_cursor().colour;
 }
 
 void locate(int r, int c) {
-    row = r;
-    column = c;
+    TextCursor& cursor = text_cursor();
+    cursor.row = r;
+    cursor.column = c;
 }
 int cursor_row() {
-    return row;
+    return text_cursor().row;
 }
 int cursor_column() {
-    return column;
+    return text_cursor().column;
 }
 
 void print_text(std::string_view text, LineEnd end) {
+    TextCursor& cursor = text_cursor();
     for (char ch : text) {
-        if (column > TEXT_COLUMNS) new_line(); // a full row goes on at the next one
-        draw_cell(row, column, static_cast<std::uint8_t>(ch));
-        ++column;
+        if (cursor.column > TEXT_COLUMNS) new_line(cursor); // a full row goes on at the next one
+        draw_cell(cursor.row, cursor.column, static_cast<std::uint8_t>(ch), cursor.colour);
+        ++cursor.column;
     }
-    if (end == LineEnd::newline) new_line();
+    if (end == LineEnd::newline) new_line(cursor);
 }
 
 PrintedNumber number_text(std::int32_t n) {
@@ -133,9 +132,7 @@ void print_number(float v, LineEnd end) {
 }
 
 void reset_text() {
-    row = 1;
-    column = 1;
-    colour = 15;
+    text_cursor() = TextCursor{};
 }
 
 void clear_screen() {

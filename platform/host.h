@@ -7,6 +7,7 @@
 namespace trevlo {
 
 struct ScreenBuffer;
+struct KeyText;
 
 class Host {
   public:
@@ -28,6 +29,10 @@ class Host {
 
     // Local time as seconds since midnight.
     virtual double seconds_since_midnight() = 0;
+
+    // Called with the key each poll is about to return, which it may replace: a host that
+    // records the run or plays one back watches the polls here.
+    virtual void key_polled([[maybe_unused]] KeyText& key) {}
 
     // Close the screen and leave the program. Never returns.
     [[noreturn]] virtual void end_program() = 0;

@@ -1,37 +1,34 @@
 // The type-ahead buffer: a small ring of keys between the host and the key poll.
 #include "platform/keyboard.h"
 
-#include <array>
+#include "platform/services.h"
 
 namespace trevlo {
 
-namespace {
-std::array<KeyText, TYPE_AHEAD_SIZE> ring;
-int first = 0;
-int count = 0;
-} // namespace
-
 void type_ahead_push(KeyText key) {
-    if (key.empty() || count == TYPE_AHEAD_SIZE) return; // a full buffer drops the key
-    ring[static_cast<std::size_t>((first + count) % TYPE_AHEAD_SIZE)] = key;
-    ++count;
+    TypeAhead& t = services().type_ahead;
+    if (key.empty() || t.count == TYPE_AHEAD_SIZE) return; // a full buffer drops the key
+    t.ring[static_cast<std::size_t>((t.first + t.count) % TYPE_AHEAD_SIZE)] = key;
+    ++t.count;
 }
 
 bool type_ahead_pop(KeyText& key) {
-    if (count == 0) return false;
-    key = ring[static_cast<std::size_t>(first)];
-    first = (first + 1) % TYPE_AHEAD_SIZE;
-    --count;
+    TypeAhead& t = services().type_ahead;
+    if (t.count == 0) return false;
+    key = t.ring[static_cast<std::size_t>(t.first)];
+    t.first = (t.first + 1) % TYPE_AHEAD_SIZE;
+    --t.count;
     return true;
 }
 
 int type_ahead_count() {
-    return count;
+    return services().type_ahead.count;
 }
 
 void type_ahead_clear() {
-    first = 0;
-    count = 0;
+    TypeAhead& t = services().type_ahead;
+    t.first = 0;
+    t.count = 0;
 }
 
 } // namespace trevlo

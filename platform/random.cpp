@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/services.h"
+
 namespace trevlo {
 
 void Pcg32::reseed(std::uint64_t seed) {
@@ -21,16 +23,16 @@ std::uint32_t Pcg32::next_u32() {
 }
 
 namespace {
-Pcg32 generator;
+// Tests and replays put their source in place for as long as they want it, across runs.
 RandomSource* installed = nullptr;
 } // namespace
 
 Pcg32& builtin_generator() {
-    return generator;
+    return services().generator;
 }
 
 float RND() {
-    return installed ? installed->next() : generator.next_float();
+    return installed ? installed->next() : services().generator.next_float();
 }
 
 void seed_random(float clock_seconds) {
@@ -41,7 +43,7 @@ void seed_random(float clock_seconds) {
     // The clock's bits make the seed: every tick of the clock gives another run.
     std::uint32_t bits = 0;
     std::memcpy(&bits, &clock_seconds, sizeof bits);
-    generator.reseed(bits);
+    services().generator.reseed(bits);
 }
 
 void install_random_source(RandomSource* source) {

@@ -6,22 +6,13 @@
 
 #include "picture/screen.h"
 #include "platform/host.h"
+#include "platform/services.h"
 
 namespace trevlo {
 
 namespace {
+// The host outlives the runs made on it: the program's main (or a test) installs it.
 Host* installed_host = nullptr;
-QuickExitHandler quick_exit_handler = nullptr;
-SaveHandler save_handler = nullptr;
-bool quick_exit_pending = false;
-std::int64_t poll_count = 0;
-// The deadline of the next present, once the first picture is shown.
-std::int64_t next_present_us = 0;
-bool presented_once = false;
-PollWatcher poll_watcher = nullptr;
-// Set by a pause that slept on to the next present's deadline, so the poll after it
-// presents at once, as on time, however late that one wait woke.
-bool pause_slept_to_present = false;
 
 // Sleep until t in waits that any event ends, taking the events after each, so
 // a quick exit asked for meanwhile acts at once.
@@ -41,16 +32,17 @@ void sleep_taking_events(std::int64_t t) {
 // whole period late (a program held up), starts the schedule again from this
 // present instead of hurrying the frames after it.
 void present_on_schedule(Host& h) {
+    Pace& pace = services().pace;
     const bool on_time =
-        presented_once && (pause_slept_to_present || h.now_us() <= next_present_us);
-    pause_slept_to_present = false;
-    if (on_time) sleep_taking_events(next_present_us);
+        pace.presented_once && (pace.pause_slept_to_present || h.now_us() <= pace.next_present_us);
+    pace.pause_slept_to_present = false;
+    if (on_time) sleep_taking_events(pace.next_present_us);
     const std::int64_t now = h.now_us();
-    if (on_time && now - next_present_us < FRAME_FLOOR_US)
-        next_present_us += FRAME_FLOOR_US;
+    if (on_time && now - pace.next_present_us < FRAME_FLOOR_US)
+        pace.next_present_us += FRAME_FLOOR_US;
     else
-        next_present_us = now + FRAME_FLOOR_US;
-    presented_once = true;
+        pace.next_present_us = now + FRAME_FLOOR_US;
+    pace.presented_once = true;
     h.present(screen());
 }
 } // namespace
@@ -66,35 +58,32 @@ Host& host() {
 KeyText poll_key() {
     Host& h = host();
     present_on_schedule(h);
-    ++poll_count;
+    ++services().pace.polls;
     h.pump_events();
     at_step_boundary();
     KeyText key;
     type_ahead_pop(key);
-    if (poll_watcher != nullptr) poll_watcher(key);
+    h.key_polled(key);
     return key;
 }
 
-void watch_polls(PollWatcher watcher) {
-    poll_watcher = watcher;
-}
-
 std::int64_t polls_made() {
-    return poll_count;
+    return services().pace.polls;
 }
 
 void pause_steps(std::int32_t n) {
     at_step_boundary();
     if (n <= 0) return;
     Host& h = host();
+    Pace& pace = services().pace;
     const std::int64_t length = static_cast<std::int64_t>(n) * COUNTING_STEP_US;
     // The pause adds to the pass: the period of the present is kept for the drawing.
-    next_present_us += length;
+    pace.next_present_us += length;
     // A pass ends with its pause and the poll: sleeping on to the present's deadline
     // here makes one wait of the two.
     std::int64_t until = h.now_us() + length;
-    pause_slept_to_present = presented_once && next_present_us > until;
-    if (pause_slept_to_present) until = next_present_us;
+    pace.pause_slept_to_present = pace.presented_once && pace.next_present_us > until;
+    if (pace.pause_slept_to_present) until = pace.next_present_us;
     sleep_taking_events(until);
 }
 
@@ -103,32 +92,39 @@ float clock_seconds() {
 }
 
 void arm_quick_exit(QuickExitHandler handler) {
-    quick_exit_handler = handler;
+    services().trap.handler = handler;
 }
 
 void arm_save_while_playing(SaveHandler handler) {
-    save_handler = handler;
+    services().trap.save = handler;
 }
 
+// A host may be told to save or to end at any moment, also between runs, where nothing is
+// armed.
 bool save_while_playing() {
-    if (save_handler == nullptr) return false;
-    save_handler();
+    const Services* s = services_if_any();
+    if (s == nullptr || s->trap.save == nullptr) return false;
+    s->trap.save();
     return true;
 }
 
 void request_quick_exit() {
-    quick_exit_pending = true;
+    if (Services* s = services_if_any()) s->trap.pending = true;
 }
 
 bool quick_exit_requested() {
-    return quick_exit_pending;
+    const Services* s = services_if_any();
+    return s != nullptr && s->trap.pending;
 }
 
 void at_step_boundary() {
-    if (!quick_exit_pending || quick_exit_handler == nullptr) return;
-    quick_exit_pending = false;
-    QuickExitHandler handler = quick_exit_handler;
-    quick_exit_handler = nullptr; // the handler ends the program; it never runs twice
+    Services* s = services_if_any();
+    if (s == nullptr) return;
+    QuickExitTrap& trap = s->trap;
+    if (!trap.pending || trap.handler == nullptr) return;
+    trap.pending = false;
+    QuickExitHandler handler = trap.handler;
+    trap.handler = nullptr; // the handler ends the program; it never runs twice
     handler();
 }
 
@@ -140,18 +136,6 @@ void step_boundary_taking_events() {
 void end_program() {
     host().end_program();
     std::abort(); // a host's end_program never returns
-}
-
-void reset_system() {
-    quick_exit_handler = nullptr;
-    save_handler = nullptr;
-    quick_exit_pending = false;
-    poll_count = 0;
-    next_present_us = 0;
-    presented_once = false;
-    poll_watcher = nullptr;
-    pause_slept_to_present = false;
-    type_ahead_clear();
 }
 
 } // namespace trevlo

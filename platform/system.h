@@ -24,11 +24,6 @@ constexpr std::int64_t FRAME_FLOOR_US = 16667;
 // returns the next key of the type-ahead buffer, or an empty key.
 KeyText poll_key();
 
-// Recording and playing back a run: called with the key each poll is about to
-// return, which it may replace (nullptr: none).
-using PollWatcher = void (*)(KeyText& key);
-void watch_polls(PollWatcher watcher);
-
 // Number of key polls made since start-up.
 std::int64_t polls_made();
 
@@ -68,8 +63,5 @@ void step_boundary_taking_events();
 
 // Close the screen and return to the host. Never returns.
 [[noreturn]] void end_program();
-
-// Tests: forget the trap, pending requests, poll count and present time.
-void reset_system();
 
 } // namespace trevlo

@@ -17,12 +17,6 @@ std::string ended_early(std::int64_t played, std::int64_t recorded) {
            ": the recording was made by another version of the game";
 }
 
-namespace {
-// The key poll calls a plain function: the one host recording or playing back.
-RecordingHost* recording_now = nullptr;
-PlaybackHost* playing_now = nullptr;
-} // namespace
-
 Result<std::unique_ptr<RecordingHost>> RecordingHost::open(Host& inner,
                                                            const std::string& record_file,
                                                            const std::string& state_file,
@@ -41,24 +35,18 @@ Result<std::unique_ptr<RecordingHost>> RecordingHost::open(Host& inner,
     host->state_name_ = state_file;
     if (host->record_.is_open()) {
         host->record_.write(recording_header(start.settings, start.settings_unusable));
-        recording_now = host.get();
-        watch_polls(&RecordingHost::watch_poll);
     }
     return host;
 }
 
-RecordingHost::~RecordingHost() {
-    if (recording_now == this) {
-        watch_polls(nullptr);
-        recording_now = nullptr;
-    }
-}
+RecordingHost::~RecordingHost() = default;
 
-void RecordingHost::watch_poll(KeyText& key) {
-    RecordingHost& self = *recording_now;
-    self.polls_returned_ = polls_made();
-    self.picture_shown_since_poll_ = false;
-    if (!key.empty()) self.record_.write(key_line(self.polls_returned_, key));
+void RecordingHost::key_polled(KeyText& key) {
+    inner_.key_polled(key);
+    if (!record_.is_open()) return;
+    polls_returned_ = polls_made();
+    picture_shown_since_poll_ = false;
+    if (!key.empty()) record_.write(key_line(polls_returned_, key));
 }
 
 // The trace line of a poll is the state when its picture is shown, as the
@@ -120,31 +108,23 @@ void RecordingHost::end_program() {
 }
 
 PlaybackHost::PlaybackHost(Host& inner, const Recording& recording, bool window)
-    : inner_(inner), recording_(recording), window_(window) {
-    playing_now = this;
-    watch_polls(&PlaybackHost::watch_poll);
-}
+    : inner_(inner), recording_(recording), window_(window) {}
 
-PlaybackHost::~PlaybackHost() {
-    if (playing_now == this) {
-        watch_polls(nullptr);
-        playing_now = nullptr;
-    }
-}
+PlaybackHost::~PlaybackHost() = default;
 
 // Each poll returns the recorded key, whatever the type-ahead buffer holds.
-void PlaybackHost::watch_poll(KeyText& key) {
-    PlaybackHost& self = *playing_now;
-    const Recording& r = self.recording_;
-    self.polls_returned_ = polls_made();
-    self.picture_shown_since_poll_ = false;
-    if (self.polls_returned_ > r.polls)
+void PlaybackHost::key_polled(KeyText& key) {
+    inner_.key_polled(key);
+    const Recording& r = recording_;
+    polls_returned_ = polls_made();
+    picture_shown_since_poll_ = false;
+    if (polls_returned_ > r.polls)
         throw PlaybackFailed{"the program goes on past the recording's end (key poll " +
                              std::to_string(r.polls) +
                              "): the recording was made by another version of the game"};
     key = KeyText{};
-    if (self.next_key_ < r.keys.size() && r.keys[self.next_key_].poll == self.polls_returned_)
-        key = r.keys[self.next_key_++].key;
+    if (next_key_ < r.keys.size() && r.keys[next_key_].poll == polls_returned_)
+        key = r.keys[next_key_++].key;
 }
 
 void PlaybackHost::present(const ScreenBuffer& screen) {

@@ -41,6 +41,7 @@ class RecordingHost final : public Host {
     std::int64_t now_us() override { return inner_.now_us(); }
     void wait_until_us(std::int64_t t) override;
     double seconds_since_midnight() override;
+    void key_polled(KeyText& key) override;
     [[noreturn]] void end_program() override;
 
     // Writes the end of the recording and closes the files; false (said on stderr)
@@ -49,7 +50,6 @@ class RecordingHost final : public Host {
 
   private:
     explicit RecordingHost(Host& inner) : inner_(inner) {}
-    static void watch_poll(KeyText& key);
     void note_quit();
 
     Host& inner_;
@@ -73,6 +73,7 @@ class PlaybackHost final : public Host {
     std::int64_t now_us() override { return inner_.now_us(); }
     void wait_until_us(std::int64_t t) override { inner_.wait_until_us(t); }
     double seconds_since_midnight() override;
+    void key_polled(KeyText& key) override;
     [[noreturn]] void end_program() override;
 
     // Key polls returned so far.
@@ -85,7 +86,6 @@ class PlaybackHost final : public Host {
     // the player in a window) throws PlaybackFailed instead.
 
   private:
-    static void watch_poll(KeyText& key);
     void drop_players_keys();
 
     Host& inner_;

@@ -102,7 +102,7 @@ void append_kept(std::string& out) {
         first = true;                                                                              \
     }                                                                                              \
     append_name(out, first, #local);                                                               \
-    append_value(out, name);
+    append_value(out, world::name);
     TREVLO_WORLD_KEPT(TREVLO_TRACE_KEPT)
 #undef TREVLO_TRACE_KEPT
     if (open_routine != nullptr) out += '}';
@@ -118,7 +118,7 @@ void append_state_line(std::string& out, std::int64_t poll, std::string_view scr
     bool first = true;
 #define TREVLO_TRACE_GLOBAL(type, name)                                                            \
     append_name(out, first, #name);                                                                \
-    append_value(out, name);
+    append_value(out, world::name);
     TREVLO_WORLD_GLOBALS(TREVLO_TRACE_GLOBAL)
 #undef TREVLO_TRACE_GLOBAL
     out += "},\"kept\":{";
@@ -127,7 +127,7 @@ void append_state_line(std::string& out, std::int64_t poll, std::string_view scr
     first = true;
 #define TREVLO_TRACE_TABLE(record, name, size)                                                     \
     append_name(out, first, #name);                                                                \
-    append_table(out, name);
+    append_table(out, world::name);
     TREVLO_WORLD_TABLES(TREVLO_TRACE_TABLE)
 #undef TREVLO_TRACE_TABLE
     out += "}}\n";

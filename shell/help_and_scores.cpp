@@ -9,6 +9,8 @@
 
 namespace trevlo {
 
+using namespace world;
+
 namespace {
 constexpr int FIRST_BODY_ROW = 11;
 

@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "game/game_loop.h"
-#include "picture/screen.h"
 #include "picture/text.h"
 #include "platform/random.h"
 #include "platform/system.h"
 #include "shell/help_and_scores.h"
 #include "shell/options.h"
+#include "shell/program_run.h"
 #include "shell/score_entry.h"
 #include "shell/screen_loop.h"
 #include "shell/settings_file.h"
@@ -19,6 +19,8 @@
 #include "world/world.h"
 
 namespace trevlo {
+
+using namespace world;
 
 namespace {
 // Every item is 11 characters, so each one printed covers the one before.
@@ -74,7 +76,11 @@ void act_on_menu_key() {
     }
 }
 
+// The run's own state is new with the run; the world's globals are the game's and start as
+// a fresh start of the program finds them.
 void start_up() {
+    reset_world();
+    running_screen = RunningScreen::menu;
     arm_quick_exit(QUICKEXIT);
     arm_save_while_playing(save_as_quick_exit_would);
     seed_random(clock_seconds());
@@ -95,15 +101,6 @@ void menu_loop() {
 }
 } // namespace
 
-void reset_program() {
-    reset_world();
-    reset_system();
-    forget_settings_file();
-    reset_text();
-    screen().pixels.fill(0);
-    running_screen = RunningScreen::menu;
-}
-
 void save_as_quick_exit_would() {
     with_unfinished_entry_set_aside(SAVEDATA);
 }
@@ -115,6 +112,7 @@ void QUICKEXIT() {
 }
 
 void run_program() {
+    ProgramRun run;
     start_up();
     menu_loop();
     WEATHER(WEATHER_RAIN);

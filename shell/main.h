@@ -3,14 +3,10 @@
 
 namespace trevlo {
 
-// Runs the whole program on the installed host. It ends only through QUICKEXIT,
-// which saves the settings file and ends the program: it never returns.
+// Runs the whole program on the installed host, as a run of its own (ProgramRun): what a
+// run before it left behind is not there. It ends only through QUICKEXIT, which saves the
+// settings file and ends the program: it never returns (a headless host's end unwinds it).
 [[noreturn]] void run_program();
-
-// Everything as a fresh run of the program finds it: the world, the platform
-// services, the screen and the running screen. For tests, soaks and replays that
-// run the program more than once in one process.
-void reset_program();
 
 // Saves the file the quick exit would save now (the table as before an unfinished name
 // entry), while the game goes on as it was: start-up arms it for the hosts.

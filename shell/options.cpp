@@ -10,6 +10,8 @@
 
 namespace trevlo {
 
+using namespace world;
+
 namespace {
 constexpr std::int16_t LINES = 5;
 constexpr int ROW_BEFORE_FIRST_LINE = 10; // line a stands on row a + 10

@@ -4,11 +4,14 @@
 #include <string_view>
 #include <utility>
 
+#include "shell/program_run.h"
 #include "shell/screen_loop.h"
 #include "world/running_screen.h"
 #include "world/world.h"
 
 namespace trevlo {
+
+using namespace world;
 
 namespace {
 constexpr std::string_view CAPTION = "Trevlo 3: High Score!";
@@ -22,23 +25,21 @@ struct TypedName {
     std::string_view view() const { return {chars, static_cast<std::size_t>(length)}; }
 };
 
-// The table as it stood before room was made for an entry, kept until the entry is
-// stored. Between the two, the old sixteenth entry stands at the new entry's place.
-Table<SCORE, 16> table_before_entry;
-bool entry_unfinished = false;
-
 // Marks the entry unfinished for as long as it lives or until it is stored; a program
 // ended from inside the entry leaves no entry marked behind it.
 class UnfinishedEntry {
   public:
-    UnfinishedEntry() {
-        table_before_entry = S;
-        entry_unfinished = true;
+    UnfinishedEntry() : aside_(this_run().score_entry) {
+        aside_.table_before_entry = S;
+        aside_.unfinished = true;
     }
     ~UnfinishedEntry() { stored(); }
     UnfinishedEntry(const UnfinishedEntry&) = delete;
     UnfinishedEntry& operator=(const UnfinishedEntry&) = delete;
-    void stored() { entry_unfinished = false; }
+    void stored() { aside_.unfinished = false; }
+
+  private:
+    EntrySetAside& aside_;
 };
 
 // The number of entries that stay above a new score: every one scoring at least as
@@ -116,19 +117,21 @@ void ADDSCORE(std::int16_t POINTS) {
 }
 
 void abandon_unfinished_score_entry() {
-    if (!entry_unfinished) return;
-    S = table_before_entry;
-    entry_unfinished = false;
+    EntrySetAside& aside = this_run().score_entry;
+    if (!aside.unfinished) return;
+    S = aside.table_before_entry;
+    aside.unfinished = false;
 }
 
 void with_unfinished_entry_set_aside(void (*save)()) {
-    if (!entry_unfinished) {
+    EntrySetAside& aside = this_run().score_entry;
+    if (!aside.unfinished) {
         save();
         return;
     }
-    std::swap(S, table_before_entry);
+    std::swap(S, aside.table_before_entry);
     save();
-    std::swap(S, table_before_entry);
+    std::swap(S, aside.table_before_entry);
 }
 
 } // namespace trevlo

@@ -3,7 +3,16 @@
 
 #include <cstdint>
 
+#include "world/world.h"
+
 namespace trevlo {
+
+// The table as it stood before room was made for an entry, kept until the entry is stored.
+// Between the two, the old sixteenth entry stands at the new entry's place.
+struct EntrySetAside {
+    Table<SCORE, 16> table_before_entry{};
+    bool unfinished = false;
+};
 
 // Offers a game's score to the high-score table: a score above the sixteenth gets its
 // rank, a name typed by the player, and is shown until a key is pressed.

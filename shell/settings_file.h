@@ -29,8 +29,4 @@ void MISSINGDATA();
 //   trevlo3: cannot save /the/folder/trevlo3.txt: Permission denied
 void SAVEDATA();
 
-// A fresh run: forgets what the last LOADDATA decided about the file (for tests and replays
-// that run the program more than once in one process).
-void forget_settings_file();
-
 } // namespace trevlo

@@ -12,6 +12,8 @@
 
 namespace trevlo {
 
+using namespace world;
+
 using namespace settings;
 
 namespace {
@@ -307,7 +309,7 @@ void take_back_cut_off_save() {
 }
 
 void LOADDATA() {
-    file_state = FileState::replaceable;
+    file_fate().state = FileState::replaceable;
     fs::path file = SETTINGS_FILE_NAME;
     if (Fault fault = resolve_links(file)) {
         put_defaults_in_memory();
@@ -337,10 +339,10 @@ void LOADDATA() {
         return;
     }
     // A quick exit during the reading keeps the file: a half-read table is never saved.
-    file_state = FileState::loading;
+    file_fate().state = FileState::loading;
     ByteReader in;
     if (!read_table_and_settings(reading, in)) return keep(file, why_stopped(in));
-    file_state = FileState::replaceable;
+    file_fate().state = FileState::replaceable;
 }
 
 } // namespace trevlo

@@ -33,9 +33,15 @@ enum class FileState {
     loading,     // the load is under way: a quick exit now keeps the file it is reading
     kept,        // the load could not use it: the quick exit leaves it and says why
 };
-extern FileState file_state;
-extern std::filesystem::path kept_file;
-extern Fault kept_because;
+// What the load decided about the file, for the quick exit; each run of the program starts
+// with a file that may be replaced.
+struct FileFate {
+    FileState state = FileState::replaceable;
+    std::filesystem::path kept_file;
+    Fault kept_because;
+};
+// The fate of the file of the run under way.
+FileFate& file_fate();
 
 // The load could not use the file: the quick exit leaves it and says why.
 void keep(const std::filesystem::path& file, Fault because);

@@ -5,22 +5,26 @@
 #include <string_view>
 
 #include "platform/file_keeping.h"
+#include "shell/program_run.h"
 #include "shell/settings_file.h"
 #include "shell/settings_shared.h"
 #include "world/world.h"
 
 namespace trevlo {
 
+using namespace world;
+
 namespace settings {
 
-FileState file_state = FileState::replaceable;
-std::filesystem::path kept_file;
-Fault kept_because;
+FileFate& file_fate() {
+    return this_run().settings_file;
+}
 
 void keep(const std::filesystem::path& file, Fault because) {
-    file_state = FileState::kept;
-    kept_file = file;
-    kept_because = std::move(because);
+    FileFate& fate = file_fate();
+    fate.state = FileState::kept;
+    fate.kept_file = file;
+    fate.kept_because = std::move(because);
 }
 
 } // namespace settings
@@ -111,22 +115,17 @@ void MISSINGDATA() {
 }
 
 void SAVEDATA() {
-    switch (file_state) {
+    const FileFate& fate = file_fate();
+    switch (fate.state) {
     case FileState::loading: // the player has changed nothing yet, and the file is whole
         return;
     case FileState::kept:
-        say_cannot_save(kept_file, kept_because);
+        say_cannot_save(fate.kept_file, fate.kept_because);
         return;
     case FileState::replaceable:
         replace_or_say_why_not(current_text());
         return;
     }
-}
-
-void forget_settings_file() {
-    file_state = FileState::replaceable;
-    kept_file.clear();
-    kept_because = Fault();
 }
 
 } // namespace trevlo

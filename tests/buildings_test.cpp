@@ -13,6 +13,9 @@
 #include "world/world.h"
 
 namespace trevlo {
+
+using namespace world;
+
 namespace {
 
 using probe::differing_pixels;

@@ -5,6 +5,9 @@
 #include "world/world.h"
 
 namespace trevlo {
+
+using namespace world;
+
 namespace {
 
 class ContactTest : public ::testing::Test {

@@ -19,6 +19,9 @@
 #include "world/world.h"
 
 namespace trevlo {
+
+using namespace world;
+
 namespace {
 
 class ShakeTest : public testing::HeadlessTest {

@@ -10,6 +10,9 @@
 #include "world/world.h"
 
 namespace trevlo {
+
+using namespace world;
+
 namespace {
 
 using testing::ScriptedRandom;

@@ -12,6 +12,9 @@
 #include "world/world.h"
 
 namespace trevlo {
+
+using namespace world;
+
 namespace {
 
 using testing::cell_ink;
@@ -125,7 +128,7 @@ TEST_F(HelpAndScoresTest, F12OnEachScreenSavesTheFileAndEnds) {
         const std::int64_t last = keys().f12();
         capture_at_poll(last);
         EXPECT_TRUE(run_program_until_end(last + 20)) << s.item;
-        EXPECT_EQ(polls_made(), last);
+        EXPECT_EQ(host_->polls_seen(), last);
         const std::string caption = s.caption;
         EXPECT_EQ(screen_text(shot(last), 9, 29, static_cast<int>(caption.size())), caption);
         EXPECT_EQ(file_bytes(), testing::default_file_bytes(true)) << s.item;

@@ -13,6 +13,9 @@
 #include "world/world.h"
 
 namespace trevlo {
+
+using namespace world;
+
 namespace {
 
 // The number r for which INT(r * n) is k: the middle of k's interval.

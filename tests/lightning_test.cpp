@@ -17,6 +17,9 @@
 #include "world/world.h"
 
 namespace trevlo {
+
+using namespace world;
+
 namespace {
 
 using probe::differing_pixels;

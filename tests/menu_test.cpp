@@ -10,6 +10,9 @@
 #include "world/world.h"
 
 namespace trevlo {
+
+using namespace world;
+
 namespace {
 
 using testing::default_file_bytes;
@@ -37,7 +40,7 @@ TEST_F(MenuTest, UpAtTheFirstItemShowsQuitAndEscTwiceQuitsAndSaves) {
     host_->key_before_poll(3, ESC);
     EXPECT_TRUE(run_program_until_end(50));
     EXPECT_EQ(selector_at(3), "-> Quit       ");
-    EXPECT_EQ(polls_made(), 4); // the pass after the Esc quits, after its own poll
+    EXPECT_EQ(host_->polls_seen(), 4); // the pass after the Esc quits, after its own poll
     EXPECT_EQ(file_bytes(), default_file_bytes(true));
     EXPECT_EQ(file_bytes().size(), 369u);
 }
@@ -86,7 +89,7 @@ TEST_F(MenuTest, EnterAndSpaceOnQuitBothQuit) {
         host_->key_before_poll(1, ESC);
         host_->key_before_poll(2, key);
         EXPECT_TRUE(run_program_until_end(10));
-        EXPECT_EQ(polls_made(), 3);
+        EXPECT_EQ(host_->polls_seen(), 3);
         EXPECT_EQ(file_bytes().size(), 369u);
     }
 }

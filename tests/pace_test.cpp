@@ -12,6 +12,9 @@
 #include "world/world.h"
 
 namespace trevlo {
+
+using namespace world;
+
 namespace {
 
 using testing::HeadlessTest;

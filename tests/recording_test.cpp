@@ -64,7 +64,6 @@ struct RunCase {
 // ../live.jsonl.
 void record_live_run(const RunCase& c) {
     fs::current_path("live");
-    reset_program();
     install_random_source(nullptr);
     HeadlessHost host(43210.5);
     for (const auto& [poll, name] : c.keys) host.key_before_poll(poll, named(name));

@@ -21,6 +21,9 @@
 #include "world/world.h"
 
 namespace trevlo {
+
+using namespace world;
+
 namespace {
 
 // The angles as the ring steps them, worked out here on their own.

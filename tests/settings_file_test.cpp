@@ -23,11 +23,15 @@
 #include "platform/file_keeping.h"
 #include "platform/system.h"
 #include "shell/main.h"
+#include "shell/program_run.h"
 #include "shell/settings_shared.h"
 #include "support/fresh_folder.h"
 #include "world/world.h"
 
 namespace trevlo {
+
+using namespace world;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -120,7 +124,6 @@ class SettingsFileTest : public ::testing::Test {
         fresh_.enter("trevlo3-settings");
         folder_ = fresh_.path();
         reset_world();
-        forget_settings_file();
     }
     void TearDown() override { fresh_.leave(); }
 
@@ -617,14 +620,15 @@ TEST_F(SettingsFileTest, ADirectoryOfThatNameGivesTheDefaultsInMemoryAndStays) {
 TEST_F(SettingsFileTest, AFileTheLoadLeavesCarriesTheKindOfItsFault) {
     fs::create_directory(SETTINGS_FILE_NAME);
     LOADDATA();
-    EXPECT_EQ(settings::file_state, settings::FileState::kept);
-    EXPECT_EQ(settings::kept_because, FaultKind::not_a_file) << settings::kept_because.words();
+    EXPECT_EQ(settings::file_fate().state, settings::FileState::kept);
+    EXPECT_EQ(settings::file_fate().kept_because, FaultKind::not_a_file)
+        << settings::file_fate().kept_because.words();
 
     fs::remove(SETTINGS_FILE_NAME);
-    forget_settings_file();
-    LOADDATA(); // none there: the defaults are written and read back
-    EXPECT_EQ(settings::file_state, settings::FileState::replaceable);
-    EXPECT_FALSE(settings::kept_because);
+    ProgramRun next_run; // a new run knows nothing of the last one's file
+    LOADDATA();          // none there: the defaults are written and read back
+    EXPECT_EQ(settings::file_fate().state, settings::FileState::replaceable);
+    EXPECT_FALSE(settings::file_fate().kept_because);
 }
 
 TEST_F(SettingsFileTest, APipeOrADeviceOfThatNameNeitherBlocksNorIsReplaced) {
@@ -753,7 +757,6 @@ TEST_F(SettingsFileTest, AQuickExitDuringTheLoadActsAtOnceAndKeepsTheFile) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    reset_system();
     install_host(nullptr);
 
     EXPECT_LT(seconds, 0.01);

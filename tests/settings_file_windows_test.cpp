@@ -16,6 +16,9 @@
 #include <windows.h>
 
 namespace trevlo {
+
+using namespace world;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -45,7 +48,6 @@ class SettingsFileWindowsTest : public ::testing::Test {
     void SetUp() override {
         fresh_.enter("trevlo3-settings-windows");
         reset_world();
-        forget_settings_file();
         // Someone's own table: names and scores the defaults do not have.
         for (int i = 1; i <= 16; ++i)
             old_bytes_ += "Entry " + std::to_string(i) + "\r\n" + std::to_string(101 - i) + "\r\n";

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/system.h"
+#include "shell/program_run.h"
 #include "support/headless_fixture.h"
 
 namespace trevlo {
@@ -96,7 +97,7 @@ TEST_F(PacingTest, APassLastsOnePeriodPlusItsPause) {
         {20000, 16000, 36000}, // ... and the pause after it
     };
     for (const Case& c : cases) {
-        reset_system();
+        ProgramRun run; // each case paced from a first present of its own
         arm_quick_exit(record_and_end);
         EXPECT_EQ(pass_period(c.drawing_us, c.steps), c.period_us)
             << "drawing " << c.drawing_us << " us, pause " << c.steps << " steps";
@@ -214,7 +215,7 @@ TEST_F(PacingTest, TheClockCountsSecondsSinceMidnightAndWrapsThere) {
     install_host(host_.get());
 }
 
-TEST_F(PacingTest, ASaveWhilePlayingRunsItsHandlerEachTimeUntilTheSystemIsReset) {
+TEST_F(PacingTest, ASaveWhilePlayingRunsItsHandlerEachTimeAndANewRunHasNoneArmed) {
     static int runs = 0;
     runs = 0;
     EXPECT_FALSE(save_while_playing());
@@ -223,7 +224,7 @@ TEST_F(PacingTest, ASaveWhilePlayingRunsItsHandlerEachTimeUntilTheSystemIsReset)
     EXPECT_TRUE(save_while_playing());
     EXPECT_EQ(runs, 2);
     EXPECT_FALSE(quick_exit_requested());
-    reset_system();
+    ProgramRun next;
     EXPECT_FALSE(save_while_playing());
     EXPECT_EQ(runs, 2);
 }

@@ -26,7 +26,6 @@ struct Enough {};
 // Presents a second between key polls `from` and `to` of a run given these keys.
 double presents_a_second(const std::vector<std::pair<std::int64_t, trevlo::KeyText>>& keys,
                          std::int64_t from, std::int64_t to) {
-    trevlo::reset_program();
     trevlo::HeadlessHost host;
     for (const auto& [poll, key] : keys) host.key_before_poll(poll, key);
     std::int64_t from_us = 0, to_us = 0;

@@ -8,6 +8,8 @@
 
 namespace trevlo {
 
+using namespace world;
+
 namespace {
 constexpr int RAIN_COLOUR = 8;  // dark grey streaks
 constexpr int SNOW_COLOUR = 7;  // light grey flakes

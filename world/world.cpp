@@ -3,6 +3,7 @@
 
 namespace trevlo {
 
+namespace world {
 #define TREVLO_DEFINE_TABLE(record, name, size) Table<record, size> name{};
 #define TREVLO_DEFINE_GLOBAL(type, name) type name{};
 #define TREVLO_DEFINE_KEPT(type, name, routine, local) type name{};
@@ -12,6 +13,9 @@ TREVLO_WORLD_KEPT(TREVLO_DEFINE_KEPT)
 #undef TREVLO_DEFINE_TABLE
 #undef TREVLO_DEFINE_GLOBAL
 #undef TREVLO_DEFINE_KEPT
+} // namespace world
+
+using namespace world;
 
 Name16 name16(std::string_view text) {
     Name16 n;

@@ -109,6 +109,10 @@ using WEATHER_RECORD = struct WEATHER;
     ENTRY(float, SHAKE_CCOUNT, SHAKE, CCOUNT)   /* frames driving the shake's direction */         \
     ENTRY(int16, WEATHER_PCODE, WEATHER, PCODE) /* the code of the previous call */
 
+// The game's globals and tables, by the names the game gives them. The game's own rooms
+// (world, weather, frame, game, shell) pull them in with `using namespace world;`; the
+// rest of the program, where a one-letter name is a local's, says world::B.
+namespace world {
 #define TREVLO_DECLARE_TABLE(record, name, size) extern Table<record, size> name;
 #define TREVLO_DECLARE_GLOBAL(type, name) extern type name;
 #define TREVLO_DECLARE_KEPT(type, name, routine, local) extern type name;
@@ -118,6 +122,7 @@ TREVLO_WORLD_KEPT(TREVLO_DECLARE_KEPT)
 #undef TREVLO_DECLARE_TABLE
 #undef TREVLO_DECLARE_GLOBAL
 #undef TREVLO_DECLARE_KEPT
+} // namespace world
 
 // Program start: every variable and every field 0, every text empty.
 void reset_world();

@@ -39,6 +39,7 @@ void HeadlessHost::present(const ScreenBuffer& screen) {
 void HeadlessHost::pump_events() {
     // Events are delivered in the order they were scripted, each once its poll has
     // come (the poll being made counts) or its time is reached.
+    polls_seen_ = polls_made();
     while (next_event_ < events_.size()) {
         const Event& e = events_[next_event_];
         bool due = e.poll > 0 ? polls_made() >= e.poll : now_us_ >= e.time_us;

@@ -32,6 +32,9 @@ class HeadlessHost : public Host {
 
     std::int64_t presents() const { return presents_; }
     bool ended() const { return ended_; }
+    // The key polls made when the host last took events: each poll takes them once it is
+    // counted, so once a run has ended, the polls it made.
+    std::int64_t polls_seen() const { return polls_seen_; }
 
     void present(const ScreenBuffer& screen) override;
     void pump_events() override;
@@ -53,6 +56,7 @@ class HeadlessHost : public Host {
     std::int64_t presents_ = 0;
     double start_clock_ = 0.0;
     bool ended_ = false;
+    std::int64_t polls_seen_ = 0;
 };
 
 } // namespace trevlo

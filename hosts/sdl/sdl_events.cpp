@@ -26,35 +26,15 @@ bool is_enter(SDL_Keycode key) {
 
 void SdlHost::pump_events() {
     take_termination_signal();
-    if (events_may_be_waiting()) {
+    if (wait_.events_may_be_waiting(now_us(), gamepads_.any_open())) {
         SDL_Event event;
         // SDL's last, empty, poll read whatever the X connection held.
         while (SDL_PollEvent(&event)) handle(event);
-        last_full_pump_us_ = now_us();
-        all_events_taken_ = true;
+        wait_.took_all_events(now_us());
     }
-    repeat_held_directions();
+    if (gamepads_.any_open()) gamepads_.repeat_held_directions(now_us());
     hide_idle_pointer();
     if (focus_lost()) wait_for_focus();
-}
-
-// SDL's pump reads the X connection several times over and asks its joystick hotplug
-// monitors, a dozen system calls; a pass pumps four times, mostly with nothing new.
-// Whether anything came is cheaper to learn: while Xlib's queue is known to be empty,
-// the connection itself tells (a wait that ran out has just said so); else one read
-// takes what the connection holds into Xlib's queue, where SDL finds it. A gamepad's own
-// events (from the kernel, not the X server), a gamepad plugged in, the screen saver SDL
-// holds off and an input method's answers need SDL's pump itself: it runs whenever a
-// gamepad is open, and at least every FULL_PUMP_US (full_pump_us_).
-bool SdlHost::events_may_be_waiting() {
-    const bool wait_saw_nothing = wait_saw_nothing_;
-    wait_saw_nothing_ = false;
-    if (events_queued_ == nullptr || !gamepads_.empty()) return true;
-    if (now_us() - last_full_pump_us_ >= full_pump_us_) return true;
-    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
-    if (all_events_taken_) return !wait_saw_nothing && x_connection_readable();
-    all_events_taken_ = events_queued_(x_display_, QUEUED_AFTER_READING) == 0;
-    return !all_events_taken_;
 }
 
 // A termination signal noted by its handler becomes the quick exit.
@@ -75,11 +55,10 @@ void SdlHost::wait_for_focus() {
         // Any event, or a signal, ends the wait at once; the time out is only a guard.
         wait_until_us(now_us() + 100000);
         while (SDL_PollEvent(&event)) handle(event);
-        all_events_taken_ = true;
-        wait_saw_nothing_ = false; // what the wait saw is no news after SDL's pump
+        wait_.took_all_events_in_pause();
         take_termination_signal();
     }
-    restart_repeats(); // a direction held through the pause starts its repeat anew
+    gamepads_.restart_repeats(now_us()); // a direction held through the pause starts anew
 }
 
 void SdlHost::hide_idle_pointer() {
@@ -88,7 +67,7 @@ void SdlHost::hide_idle_pointer() {
     if (hide == pointer_hidden_) return;
     SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE); // only over our window
     pointer_hidden_ = hide;
-    all_events_taken_ = false; // a request to the X server: look again
+    wait_.request_sent(); // a request to the X server: look again
 }
 
 void SdlHost::handle(const SDL_Event& event) {
@@ -103,7 +82,7 @@ void SdlHost::handle(const SDL_Event& event) {
         handle_text(event.text.text);
         break;
     case SDL_RENDER_TARGETS_RESET:
-        show_last_picture();
+        presenter_.show_last_picture();
         break;
     case SDL_MOUSEMOTION:
         last_pointer_motion_us_ = now_us();
@@ -113,10 +92,13 @@ void SdlHost::handle(const SDL_Event& event) {
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
     case SDL_CONTROLLERAXISMOTION:
-        handle_gamepad(event);
+        gamepads_.handle(event, now_us());
         break;
     case SDL_WINDOWEVENT:
         handle_window_event(event.window);
+        break;
+    case SDL_SYSWMEVENT:
+        handle_raw_event(*event.syswm.msg);
         break;
     default:
         break;
@@ -136,22 +118,51 @@ void SdlHost::handle_window_event(const SDL_WindowEvent& window) {
         break;
     // A long pause presents nothing: show the picture again at once.
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        framed_surface_ = nullptr; // SDL makes the window's pixels anew
-        show_last_picture();
+        presenter_.surface_replaced(); // SDL makes the window's pixels anew
+        presenter_.show_last_picture();
         break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESTORED:
-        show_last_picture();
+        presenter_.show_last_picture();
         break;
     default:
         break;
     }
 }
 
+// X's event comes just before what SDL makes of it. A key held when the window first had
+// the keyboard reaches it only as the keyboard's repeats, which SDL takes for a first
+// press: they are dropped, text and all, until the key is let go.
+void SdlHost::handle_raw_event(const SDL_SysWMmsg& message) {
+    const RawKeyboardEvent raw = raw_keyboard_event(message);
+    // SDL makes no press of a key it has no name for: only a press just before counts.
+    drop_next_press_ = false;
+    switch (raw.kind) {
+    case RawKeyboardEvent::Kind::focus_in: {
+        KeySet down;
+        if (keys_down_now(wait_.display(), down)) held_keys_.first_focus(down);
+        break;
+    }
+    case RawKeyboardEvent::Kind::press:
+        drop_next_press_ = held_keys_.held_from_before(raw.key);
+        break;
+    case RawKeyboardEvent::Kind::release:
+        held_keys_.released(raw.key);
+        break;
+    case RawKeyboardEvent::Kind::other:
+        break;
+    }
+    if (!held_keys_.watching()) SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+}
+
 void SdlHost::handle_key_down(const SDL_KeyboardEvent& press) {
     const SDL_Keycode key = press.keysym.sym;
     const std::uint16_t modifiers = press.keysym.mod;
-    drop_text_of_ctrl_letter_ = false;
+    drop_text_of_key_ = drop_next_press_;
+    if (drop_next_press_) {
+        drop_next_press_ = false;
+        return;
+    }
     if (key == SDLK_F12) {
         ask_quick_exit(); // never a key for the game
         return;
@@ -169,18 +180,18 @@ void SdlHost::handle_key_down(const SDL_KeyboardEvent& press) {
     std::optional<KeyText> game_key = key_from_sdl(key, modifiers);
     if (!game_key) return;
     // A letter that gives a key here is Ctrl+letter: its letter must not follow as text.
-    drop_text_of_ctrl_letter_ = key >= SDLK_a && key <= SDLK_z;
+    drop_text_of_key_ = key >= SDLK_a && key <= SDLK_z;
     type_ahead_push(*game_key);
 }
 
 void SdlHost::ask_quick_exit() {
-    log_pace("quit");
+    pace_log_.note("quit", now_us());
     request_quick_exit();
 }
 
 void SdlHost::handle_text(const char* utf8) {
-    if (drop_text_of_ctrl_letter_) {
-        drop_text_of_ctrl_letter_ = false;
+    if (drop_text_of_key_) {
+        drop_text_of_key_ = false;
         return;
     }
     const std::string_view text(utf8);
@@ -213,7 +224,7 @@ void SdlHost::save_screenshot_of_picture() {
                            : (start_folder_ >= 0 ? start_folder_ : CURRENT_FOLDER);
     bool saved = false;
     if (folder >= 0 || folder == CURRENT_FOLDER) {
-        const Result<std::string> saved_as = save_screenshot(folder, indexed_png(shown_));
+        const Result<std::string> saved_as = save_screenshot(folder, indexed_png(presenter_.shown()));
         saved = saved_as.ok();
         if (saved)
             name = saved_as.value();
@@ -236,8 +247,8 @@ void SdlHost::toggle_fullscreen() {
     // Back in a window, ask for the old size ourselves: without a window manager
     // to restore it, SDL would go on drawing for the desktop's size.
     if (fullscreen) SDL_SetWindowSize(window_.get(), windowed_width_, windowed_height_);
-    framed_surface_ = nullptr;
-    show_last_picture();
+    presenter_.surface_replaced();
+    presenter_.show_last_picture();
 }
 
 } // namespace trevlo

@@ -1,5 +1,5 @@
-// The SDL2 window: opening it at the largest whole scale, choosing how pictures reach
-// it, the clocks and the end. Presenting is in sdl_present.cpp, events in sdl_events.cpp.
+// The SDL2 window: opening it at the largest whole scale with its parts, presenting, the
+// clocks and the end. Its events are in sdl_events.cpp.
 #include "hosts/sdl/sdl_host.h"
 
 #include <algorithm>
@@ -7,11 +7,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <string_view>
-#include <thread>
 
 #include "hosts/sdl/sdl_system.h"
 #include "hosts/sdl/window_icon.h"
-#include "picture/present.h"
 #include "platform/new_file.h"
 #include "platform/system.h"
 
@@ -35,29 +33,6 @@ bool only_an_invisible_driver() {
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string_view name = driver != nullptr ? driver : "";
     return name == "offscreen" || name == "dummy";
-}
-
-// OpenGL drawn on the CPU says so in its renderer string; SDL's flags call every
-// OpenGL renderer accelerated.
-bool opengl_draws_on_cpu() {
-    if (SDL_GL_GetCurrentContext() == nullptr) return false; // not OpenGL
-    using GetString = const unsigned char* (*)(unsigned int);
-    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    if (get_string == nullptr) return false;
-    constexpr unsigned int GL_RENDERER_NAME = 0x1F01; // GL_RENDERER
-    const unsigned char* name = get_string(GL_RENDERER_NAME);
-    if (name == nullptr) return false;
-    const std::string_view text(reinterpret_cast<const char*>(name));
-    for (std::string_view cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
-        if (text.find(cpu) != std::string_view::npos) return true;
-    return false;
-}
-
-bool renderer_draws_on_cpu(SDL_Renderer* renderer) {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
-    if ((info.flags & SDL_RENDERER_ACCELERATED) == 0) return true;
-    return opengl_draws_on_cpu();
 }
 } // namespace
 
@@ -88,9 +63,7 @@ bool SdlHost::create(std::string& error, const SdlHostOptions& options) {
     }
 
     focus_pause_ = options.focus_pause;
-    full_pump_us_ = options.full_pump_us;
     screenshots_in_pictures_ = options.screenshots_in_pictures;
-    scale_rule_ = options.scale;
     start_folder_ = open_start_folder();
     window_conf_ = window_conf_path();
     remembered_ = read_window_conf(window_conf_);
@@ -107,22 +80,21 @@ bool SdlHost::create(std::string& error, const SdlHostOptions& options) {
     if (!window_) return failed();
     SDL_SetWindowMinimumSize(window_.get(), SCREEN_WIDTH, SCREEN_HEIGHT);
 
-    if (!open_presenter()) return failed();
-    if (::_XDisplay* display = x_display_of(window_.get())) {
-        x_connection_ = x_connection_of(display);
-        x_display_ = display;
-        events_queued_ = events_queued_function();
-    }
-    if (const char* log = std::getenv("TREVLO3_PACE_LOG")) pace_log_.reset(std::fopen(log, "w"));
-
-    argb_.fill(argb_of(PALETTE[0]));
+    if (!presenter_.open(window_.get(), options.scale)) return failed();
+    pace_log_.open_from_environment();
     install_termination_signal_handlers();
+    ::_XDisplay* display = x_display_of(window_.get());
+    if (display != nullptr) {
+        wait_.open(display, x_connection_of(display), events_queued_function(),
+                   termination_signal_fd(), options.full_pump_us);
+        // X's own events until the keys held at the first focus are let go.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    } else {
+        wait_.open(nullptr, -1, nullptr, termination_signal_fd(), options.full_pump_us);
+    }
     save_when_the_display_is_lost();
     SDL_StartTextInput();
     last_pointer_motion_us_ = now_us();
-    // A texture holds nothing until it is given the whole picture; a window surface is
-    // drawn whole by the first picture anyway.
-    if (renderer_) show_last_picture();
     return true;
 }
 
@@ -130,7 +102,7 @@ bool SdlHost::create(std::string& error, const SdlHostOptions& options) {
 // and the gamepads (a pad already plugged in arrives as if plugged in now).
 void SdlHost::finish_opening() {
     set_window_icon(window_.get());
-    open_gamepad_support();
+    gamepads_.open_support();
 }
 
 // The size window.conf remembers, made to fit this desktop; else the largest whole
@@ -172,46 +144,39 @@ void SdlHost::remember_window() {
     write_window_conf(window_conf_, end);
 }
 
-// A graphics card scales the picture for next to nothing. Where there is none, or
-// OpenGL turns out to draw on the CPU, we scale it ourselves into the window's own
-// pixels, which SDL hands to the X server in shared memory: the cheapest way there
-// is. A render driver asked for by name (SDL_RENDER_DRIVER) is always used.
-bool SdlHost::open_presenter() {
-    const bool driver_asked_for = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-    if (driver_asked_for || graphics_device_present()) {
-        if (open_renderer() && (driver_asked_for || !renderer_draws_on_cpu(renderer_.get())))
-            return true;
-        texture_.reset();
-        renderer_.reset();
-    }
-    // Else SDL would put the window's pixels in an OpenGL texture of its own.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    return SDL_GetWindowSurface(window_.get()) != nullptr;
-}
-
-bool SdlHost::open_renderer() {
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-    if (!renderer_) return false;
-    // Whole factors only, centred, black bars around: crisp pixels at any window size.
-    SDL_RenderSetLogicalSize(renderer_.get(), SCREEN_WIDTH, SCREEN_HEIGHT);
-    SDL_RenderSetIntegerScale(renderer_.get(), SDL_TRUE);
-
-    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH, SCREEN_HEIGHT));
-    if (!texture_) return false;
-    SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
-    return true;
-}
-
 void SdlHost::close() {
-    gamepads_.clear();
-    if (pace_log_) std::fflush(pace_log_.get());
-    enlarged_.reset();
-    texture_.reset();
-    renderer_.reset();
+    gamepads_.close();
+    pace_log_.flush();
+    presenter_.close();
     window_.reset();
     if (sdl_started_) SDL_Quit();
     sdl_started_ = false;
+}
+
+// Only what changed since the last picture is converted and sent: most of a frame
+// stays as it was. A picture with no change sends nothing.
+void SdlHost::present(const ScreenBuffer& screen) {
+    const bool first = !presenter_.shown_anything();
+    show(screen);
+    pace_log_.note("present", now_us());
+    if (first) finish_opening();
+}
+
+// The program's first sleep is the first pause of the title, which is drawn by then: it is
+// shown at once, not a pause later at the first poll. This is no present of the pace (the
+// first poll presents as ever, finding nothing new), so the game's clock and what a
+// recording traces stay as they were; the pace log calls it "first".
+void SdlHost::show_picture_before_first_sleep() {
+    if (presenter_.shown_anything()) return;
+    show(trevlo::screen());
+    pace_log_.note("first", now_us());
+    finish_opening();
+}
+
+void SdlHost::show(const ScreenBuffer& screen) {
+    // Waiting for the X server's answer, Xlib may take events in with it.
+    wait_.request_sent();
+    presenter_.show(screen);
 }
 
 std::int64_t SdlHost::now_us() {
@@ -219,27 +184,11 @@ std::int64_t SdlHost::now_us() {
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// One wait that any event ends: the caller has just taken every event, so whatever
-// comes next arrives on the X connection, or on the pipe of the signal handler.
+// One wait that any event ends (SdlEventWait): the caller has just taken every event.
 void SdlHost::wait_until_us(std::int64_t t) {
     show_picture_before_first_sleep();
     const std::int64_t left = t - now_us();
-    if (left <= 0) return;
-    if (x_connection_ >= 0) {
-        wait_for_x_or_signal(left);
-        return;
-    }
-    // Other video drivers: SDL's own wait, in whole milliseconds, then the rest
-    // asleep. A signal is then acted on at the end of the wait.
-    if (left >= 1000)
-        SDL_WaitEventTimeout(nullptr, static_cast<int>(left / 1000));
-    else
-        std::this_thread::sleep_for(std::chrono::microseconds(left));
-}
-
-void SdlHost::log_pace(const char* what) {
-    if (pace_log_)
-        std::fprintf(pace_log_.get(), "%s %lld\n", what, static_cast<long long>(now_us()));
+    if (left > 0) wait_.wait(left);
 }
 
 double SdlHost::seconds_since_midnight() {
@@ -266,8 +215,8 @@ void SdlHost::end_program() {
 }
 
 void SdlHost::leave_at_once(int status) {
-    log_pace("end");
-    if (pace_log_) std::fflush(pace_log_.get());
+    pace_log_.note("end", now_us());
+    pace_log_.flush();
     std::fflush(nullptr);
     end_at_once(status);
 }

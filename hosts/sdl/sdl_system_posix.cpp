@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/sdl_system.h"
 #include "platform/system.h"
 
@@ -39,12 +38,21 @@ void skip_starting_a_session_bus() {
     }
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
+
+// The window's class is the desktop entry's id, however the game was started (from a
+// terminal SDL would name it after the program's file): docks and task switchers match
+// the window to the menu's entry by it. A class the player sets in SDL's variables stays.
+void name_the_window_class() {
+    ::setenv("SDL_VIDEO_X11_WMCLASS", TREVLO_APP_ID, 0);
+    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", TREVLO_APP_ID, 0);
+}
 } // namespace
 
 // SDL tries one video driver after another, and some drivers' libraries complain
 // on stderr when their display is missing; the one line we print says what matters.
 int init_video_quietly() {
     skip_starting_a_session_bus();
+    name_the_window_class();
     std::fflush(stderr);
     const int saved_stderr = dup(STDERR_FILENO);
     const int null = ::open("/dev/null", O_WRONLY);
@@ -88,6 +96,45 @@ EventsQueued events_queued_function() {
     auto function = reinterpret_cast<EventsQueued>(::dlsym(x11, "XEventsQueued"));
     ::dlclose(x11); // SDL holds the library open
     return function;
+}
+
+RawKeyboardEvent raw_keyboard_event(const SDL_SysWMmsg& message) {
+    RawKeyboardEvent raw;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (message.subsystem != SDL_SYSWM_X11) return raw;
+    const XEvent& event = message.msg.x11.event;
+    if (event.type == KeyPress || event.type == KeyRelease) {
+        raw.kind = event.type == KeyPress ? RawKeyboardEvent::Kind::press
+                                          : RawKeyboardEvent::Kind::release;
+        raw.key = static_cast<int>(event.xkey.keycode);
+    } else if (event.type == FocusIn) {
+        // As SDL takes it: not the focus moving within the window, to the pointer, or
+        // handed round by a grab.
+        const XFocusChangeEvent& focus = event.xfocus;
+        if (focus.detail != NotifyInferior && focus.detail != NotifyPointer &&
+            focus.mode != NotifyGrab && focus.mode != NotifyUngrab)
+            raw.kind = RawKeyboardEvent::Kind::focus_in;
+    }
+#else
+    (void)message;
+#endif
+    return raw;
+}
+
+// XQueryKeymap from the libX11 SDL loaded: 32 bytes, a bit for each keycode.
+bool keys_down_now(::_XDisplay* display, KeySet& down) {
+    if (display == nullptr) return false;
+    void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (x11 == nullptr) return false;
+    using QueryKeymap = int (*)(Display*, char*);
+    auto query = reinterpret_cast<QueryKeymap>(::dlsym(x11, "XQueryKeymap"));
+    ::dlclose(x11); // SDL holds the library open
+    char keys[32] = {};
+    if (query == nullptr || query(display, keys) == 0) return false;
+    down.reset();
+    for (std::size_t key = 0; key < down.size(); ++key)
+        if ((static_cast<unsigned char>(keys[key / 8]) >> (key % 8)) & 1u) down.set(key);
+    return true;
 }
 
 int x_connection_of(::_XDisplay* display) {
@@ -227,17 +274,17 @@ void end_at_once(int status) {
     ::_exit(status);
 }
 
-bool SdlHost::x_connection_readable() const {
-    pollfd connection{x_connection_, POLLIN, 0};
+bool readable_now(int fd) {
+    pollfd connection{fd, POLLIN, 0};
     return ::poll(&connection, 1, 0) != 0;
 }
 
-void SdlHost::wait_for_x_or_signal(std::int64_t us) {
-    pollfd ready[2] = {{x_connection_, POLLIN, 0}, {termination_signal_fd(), POLLIN, 0}};
+bool wait_for_readable(int fd, int other_fd, std::int64_t us) {
+    pollfd ready[2] = {{fd, POLLIN, 0}, {other_fd, POLLIN, 0}};
     const timespec timeout{static_cast<std::time_t>(us / 1000000),
                            static_cast<long>(us % 1000000) * 1000};
     // A negative descriptor is left out. 0: the time ran out with nothing to read.
-    wait_saw_nothing_ = ppoll(ready, 2, &timeout, nullptr) == 0;
+    return ppoll(ready, 2, &timeout, nullptr) != 0;
 }
 
 } // namespace trevlo

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/sdl_system.h"
 #include "platform/new_file.h"
 #include "platform/system.h"
@@ -101,6 +100,15 @@ int x_connection_of(::_XDisplay*) {
     return -1;
 }
 
+// Windows' raw messages are not looked at: no key held at the first focus is held back here.
+RawKeyboardEvent raw_keyboard_event(const SDL_SysWMmsg&) {
+    return {};
+}
+
+bool keys_down_now(::_XDisplay*, KeySet&) {
+    return false;
+}
+
 EventsQueued events_queued_function() {
     return nullptr;
 }
@@ -125,12 +133,13 @@ void end_at_once(int status) {
     std::_Exit(status);
 }
 
-bool SdlHost::x_connection_readable() const {
+// Windows has no X connection: the window's events are SDL's to wait for.
+bool readable_now(int) {
     return false;
 }
 
-void SdlHost::wait_for_x_or_signal(std::int64_t us) {
-    wait_saw_nothing_ = SDL_WaitEventTimeout(nullptr, static_cast<int>(us / 1000)) == 0;
+bool wait_for_readable(int, int, std::int64_t us) {
+    return SDL_WaitEventTimeout(nullptr, static_cast<int>(us / 1000)) != 0;
 }
 
 } // namespace trevlo

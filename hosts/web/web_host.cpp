@@ -14,7 +14,6 @@
 
 #include "hosts/web/web_keys.h"
 #include "picture/cp437.h"
-#include "picture/present.h"
 #include "platform/system.h"
 #include "world/running_screen.h"
 
@@ -96,18 +95,14 @@ void store_file(const char* file_name) {
 
 WebHost::WebHost(const char* file_name) : file_name_(file_name) {
     the_page = this;
-    rgba_.fill(pixel_of_colour(PALETTE[0], PixelFormat::rgba_bytes));
-    web_open_page(rgba_.data(), SCREEN_WIDTH, SCREEN_HEIGHT, file_name_);
+    web_open_page(canvas_.pixels(), SCREEN_WIDTH, SCREEN_HEIGHT, file_name_);
     fill_file_from_storage(file_name_);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, on_key_down);
 }
 
-// Only the part that changed is converted and put on the canvas, looked for only in the
-// parts drawing touched since the last picture.
+// Only the part that changed is converted and put on the canvas.
 void WebHost::present(const ScreenBuffer& screen) {
-    const PictureRect changed =
-        update_picture(screen, take_drawn_parts(screen), shown_, rgba_.data(), 1, SCREEN_WIDTH,
-                       PixelFormat::rgba_bytes);
+    const PictureRect changed = canvas_.update(screen);
     if (changed.empty()) return;
     web_show_picture(changed.left, changed.top, changed.width(), changed.height());
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "hosts/web/web_buttons.h"
+#include "hosts/web/web_presenter.h"
 #include "picture/screen.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -57,9 +58,7 @@ class WebHost final : public Host {
     HeldButtons buttons_;
     bool text_entry_shown_ = false;
     const char* file_name_;
-    // The colour indices the canvas shows, and the canvas's pixels.
-    ScreenBuffer shown_{};
-    std::array<std::uint32_t, SCREEN_WIDTH * SCREEN_HEIGHT> rgba_{};
+    WebPresenter canvas_;
 };
 
 } // namespace trevlo

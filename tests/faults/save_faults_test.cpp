@@ -26,11 +26,15 @@
 #include <vector>
 
 #include "platform/file_keeping.h"
+#include "shell/program_run.h"
 #include "shell/settings_file.h"
 #include "support/fresh_folder.h"
 #include "world/world.h"
 
 namespace trevlo {
+
+using namespace world;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -272,7 +276,7 @@ TEST_F(SaveFaultsTest, AKillDuringASaveInPlaceNeverLeavesATornTableWithoutItsWho
         }
         // The next start.
         reset_world();
-        forget_settings_file();
+        ProgramRun next_start;
         LOADDATA();
         const long loaded = save_number_of_its_length(read_file(SETTINGS_FILE_NAME));
         ASSERT_GE(loaded, 0) << "kill " << kill << ": the load left no whole table";

@@ -20,11 +20,15 @@
 
 #include "faults/run_program.h"
 #include "faults/tables.h"
+#include "shell/program_run.h"
 #include "shell/settings_file.h"
 #include "support/fresh_folder.h"
 #include "world/world.h"
 
 namespace trevlo {
+
+using namespace world;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -196,20 +200,18 @@ class SharedTableTest : public SaveKeepingTest {
         ASSERT_TRUE(fs::exists(copy_)) << "the save in place left no copy";
     }
 
-    // Root starts the game in the folder (the table loaded), as the next start would.
-    void roots_start() {
+    // Root starts the game in the folder (the table loaded), as the next start would, and
+    // saves it with the speed `slow` set, unless that is 0.
+    void roots_run(int slow) {
         const fs::path previous = fs::current_path();
         fs::current_path(game_);
         reset_world();
-        forget_settings_file();
+        ProgramRun run;
         LOADDATA();
-        fs::current_path(previous);
-    }
-
-    void roots_save() {
-        const fs::path previous = fs::current_path();
-        fs::current_path(game_);
-        SAVEDATA();
+        if (slow != 0) {
+            SLOW = slow;
+            SAVEDATA();
+        }
         fs::current_path(previous);
     }
 
@@ -221,9 +223,7 @@ class SharedTableTest : public SaveKeepingTest {
 // save that nobody lost is older, and never taken back over it.
 TEST_F(SharedTableTest, AStaleCopyNeverWinsOverANewerTable) {
     ASSERT_NO_FATAL_FAILURE(nobodys_save_killed("before"));
-    roots_start();
-    SLOW = 10000;
-    roots_save();
+    roots_run(10000);
     const std::string newer = read_file(file_);
     ASSERT_TRUE(newer.ends_with("\r\n0,-1,-1,10000,-1\r\n")) << newer;
 
@@ -240,7 +240,7 @@ TEST_F(SharedTableTest, ATornFileTakesTheCopyOfAnotherMember) {
     ASSERT_NO_FATAL_FAILURE(nobodys_save_killed("half"));
     ASSERT_NE(read_file(file_), first_start_file());
     ASSERT_NE(read_file(file_), saved_defaults());
-    roots_start();
+    roots_run(0);
     EXPECT_EQ(read_file(file_), saved_defaults());
     EXPECT_FALSE(fs::exists(copy_));
 }

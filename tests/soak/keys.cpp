@@ -12,6 +12,9 @@
 #include "world/world.h"
 
 namespace trevlo::soak {
+
+using namespace world;
+
 namespace {
 
 // ---------------------------------------------------------------------------------------------

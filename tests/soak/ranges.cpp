@@ -12,6 +12,9 @@
 #include "world/running_screen.h"
 
 namespace trevlo::soak {
+
+using namespace world;
+
 namespace {
 
 // ---------------------------------------------------------------------------------------------

@@ -35,6 +35,9 @@
 #include "world/world.h"
 
 namespace trevlo::soak {
+
+using namespace world;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -163,7 +166,6 @@ int run(const Options& options) {
         return 2;
     }
     write_starting_file();
-    reset_program();
     // Ten minutes before midnight: the clock falls back to 0 early in the run.
     const double clock =
         std::fmod(86400.0 - 600.0 + 37.0 * static_cast<double>(options.seed), 86400.0);
@@ -183,9 +185,9 @@ int run(const Options& options) {
     install_host(nullptr);
 
     int failures = 0;
-    if (!ended || polls_made() != options.polls + 1) {
+    if (!ended || host.polls_seen() != options.polls + 1) {
         std::fprintf(stderr, "soak: the program ended at poll %lld, not at the final F12 (%lld)\n",
-                     static_cast<long long>(polls_made()),
+                     static_cast<long long>(host.polls_seen()),
                      static_cast<long long>(options.polls + 1));
         ++failures;
     }

@@ -8,13 +8,18 @@
 #include "platform/random.h"
 #include "platform/system.h"
 #include "shell/main.h"
+#include "shell/program_run.h"
 #include "world/running_screen.h"
 #include "world/world.h"
 
 namespace trevlo::testing {
 
 void HeadlessTest::SetUp() {
-    reset_program();
+    // The test's own run: the routines it calls find the services as a fresh start does.
+    run_.emplace();
+    reset_world();
+    running_screen = RunningScreen::menu;
+    screen().pixels.fill(0);
     install_random_source(nullptr);
     builtin_generator().reseed(12345);
     host_ = std::make_unique<HeadlessHost>(0.0);
@@ -30,6 +35,7 @@ void HeadlessTest::SetUp() {
 void HeadlessTest::TearDown() {
     fresh_.leave();
     install_host(nullptr);
+    run_.reset();
 }
 
 const ScreenBuffer& HeadlessTest::shot(std::int64_t poll) const {
@@ -47,7 +53,7 @@ bool HeadlessTest::run_program_until_end(std::int64_t max_polls) {
         run_program();
     } catch (const ProgramEnded&) {
     }
-    return polls_made() <= max_polls;
+    return host_->polls_seen() <= max_polls;
 }
 
 std::string HeadlessTest::file_bytes(const std::string& name) const {

@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "hosts/headless/headless_host.h"
 #include "picture/screen.h"
+#include "shell/program_run.h"
 #include "support/fresh_folder.h"
 
 namespace trevlo::testing {
@@ -37,6 +39,7 @@ class HeadlessTest : public ::testing::Test {
     std::filesystem::path folder_;
 
   private:
+    std::optional<ProgramRun> run_;
     std::map<std::int64_t, std::unique_ptr<ScreenBuffer>> shots_;
 };
 

@@ -9,6 +9,8 @@
 
 namespace trevlo::probe {
 
+using namespace world;
+
 std::vector<Spot> lit_pixels(const ScreenBuffer& s) {
     std::vector<Spot> spots;
     for (int y = 0; y < SCREEN_HEIGHT; ++y)

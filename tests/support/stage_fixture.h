@@ -17,7 +17,7 @@ class StageTest : public HeadlessTest {
         HeadlessTest::SetUp();
         open_screen();
         install_random_source(&random_);
-        QON = -1;
+        world::QON = -1;
     }
     void TearDown() override {
         install_random_source(nullptr);

@@ -151,7 +151,6 @@ ReplayResult run_replay(const ReplayOptions& options) {
         return result;
     }
 
-    reset_program();
     HeadlessHost host(options.clock);
     deliver_keys(host, options.keys);
     std::string line;
@@ -210,7 +209,7 @@ ReplayResult run_replay(const ReplayOptions& options) {
     } catch (const PlaybackFailed& failed) {
         result.end = {ReplayStatus::failed, failed.message};
     }
-    result.polls = polls_made();
+    result.polls = host.polls_seen();
     playback.reset();
     if (state.is_open()) {
         if (const Fault fault = state.finish())
