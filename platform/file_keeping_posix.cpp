@@ -438,11 +438,17 @@ void take_copy_if_torn(const fs::path& target, bool (*whole)(std::string_view)) 
 
 namespace {
 
+// What a new file must have of the old one it replaces.
+enum class Keep {
+    everything,  // its owner, group and extended attributes, or it is not renamed over it
+    what_we_can, // a file of the program's own: what cannot be given is lost
+};
+
 // The save by a new file renamed over the old one; false in `renamed` where the new file
 // cannot have what the old one has (its owner and group, its access list), so that only a
 // save in place keeps it.
 Fault save_by_rename(std::string_view text, const fs::path& target, bool replacing,
-                     const struct stat& old_file, bool& renamed) {
+                     const struct stat& old_file, Keep keep, bool& renamed) {
     renamed = false;
     // A new file gets the permissions a plain create would give it (0666 less the umask); a
     // temporary is readable by no one the old file is not readable by.
@@ -451,7 +457,7 @@ Fault save_by_rename(std::string_view text, const fs::path& target, bool replaci
     fs::path temporary;
     const int fd = create_temporary_beside(target, create_mode, temporary);
     if (fd < 0) return errno_fault(errno);
-    if (replacing && !give_owner_and_group(fd, old_file)) {
+    if (replacing && !give_owner_and_group(fd, old_file) && keep == Keep::everything) {
         ::unlink(temporary.c_str());
         ::close(fd);
         return {};
@@ -460,7 +466,7 @@ Fault save_by_rename(std::string_view text, const fs::path& target, bool replaci
     // After the owner: a change of owner clears the set-user and set-group bits.
     if (!fault && replacing && ::fchmod(fd, old_file.st_mode & 07777) != 0)
         fault = errno_fault(errno);
-    if (!fault && replacing && !give_extended_attributes(fd, target)) {
+    if (!fault && replacing && !give_extended_attributes(fd, target) && keep == Keep::everything) {
         ::unlink(temporary.c_str());
         ::close(fd);
         return {};
@@ -487,7 +493,9 @@ Fault replace_file(std::string_view text, const fs::path& name, fs::path& target
     bool renamed = false;
     // A rename would split the file from its other names.
     if (!replacing || old_file.st_nlink == 1)
-        if (Fault fault = save_by_rename(text, target, replacing, old_file, renamed)) return fault;
+        if (Fault fault =
+                save_by_rename(text, target, replacing, old_file, Keep::everything, renamed))
+            return fault;
     if (!renamed)
         if (Fault fault = save_in_place(text, target, old_file)) return fault;
     remove_stale_copy(target);
@@ -499,13 +507,12 @@ Fault replace_own_file(std::string_view text, const fs::path& name) {
     struct stat entry {};
     if (::lstat(name.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode))
         return Fault(FaultKind::not_a_file);
-    bool replacing = false;
-    struct stat old_file {};
-    if (Fault fault = check_replaceable(name, replacing, old_file)) return fault;
+    // Ours even where another user left it (a run through sudo): only the folder's
+    // permission counts, as for any rename.
+    const bool replacing = ::lstat(name.c_str(), &entry) == 0;
     bool renamed = false;
-    if (Fault fault = save_by_rename(text, name, replacing, old_file, renamed)) return fault;
-    // Another user's file, or one whose access list cannot be given: not ours to keep.
-    if (!renamed) return errno_fault(EPERM);
+    if (Fault fault = save_by_rename(text, name, replacing, entry, Keep::what_we_can, renamed))
+        return fault;
     remove_stray_temporaries(name);
     return {};
 }
