@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -192,8 +193,12 @@ class SharedTableTest : public SaveKeepingTest {
 
     // Nobody's save killed as the file is rewritten ("before" a byte of it, or "half" way).
     void nobodys_save_killed(const char* when) {
+        // Under the sanitizers the shim comes first; their runtime need not.
+        const char* asan = std::getenv("ASAN_OPTIONS");
         const testing::ProgramRun run =
             save(nobody_, {std::string("LD_PRELOAD=") + TREVLO3_FAULT_SHIM,
+                           std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                               ":verify_asan_link_order=0",
                            std::string("TREVLO3_FAULT_KILL_REWRITE=") + when});
         ASSERT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGKILL)
             << "status " << run.status << ", stderr: " << run.said;
