@@ -440,8 +440,11 @@ namespace {
 
 // What a new file must have of the old one it replaces.
 enum class Keep {
-    everything,  // its owner, group and extended attributes, or it is not renamed over it
-    what_we_can, // a file of the program's own: what cannot be given is lost
+    everything,  // its owner, group and extended attributes, or it is not renamed over it;
+                 // and the new file is on the disk before it takes the name
+    what_we_can, // a file of the program's own: what cannot be given is lost, and the
+                 // program ends without waiting for the disk (a window.conf lost to a power
+                 // cut gives the default window)
 };
 
 // The save by a new file renamed over the old one; false in `renamed` where the new file
@@ -471,14 +474,14 @@ Fault save_by_rename(std::string_view text, const fs::path& target, bool replaci
         ::close(fd);
         return {};
     }
-    if (!fault && ::fsync(fd) != 0) fault = errno_fault(errno);
+    if (!fault && keep == Keep::everything && ::fsync(fd) != 0) fault = errno_fault(errno);
     // Renamed while still open, and so locked: no sweep takes it for abandoned meanwhile.
     if (!fault && ::rename(temporary.c_str(), target.c_str()) != 0) fault = errno_fault(errno);
     if (fault) ::unlink(temporary.c_str());
     if (::close(fd) != 0 && !fault) fault = errno_fault(errno);
     if (fault) return fault;
     renamed = true;
-    sync_folder(target);
+    if (keep == Keep::everything) sync_folder(target);
     return {};
 }
 
