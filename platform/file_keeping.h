@@ -88,11 +88,25 @@ void ignore_file_size_signal();
 // The name of the whole copy an in-place save writes beside the file first: "<file>.save-copy".
 std::filesystem::path copy_beside(const std::filesystem::path& target);
 
-// After a save in place was cut off (a kill, a power cut): where the copy beside the file is
-// `whole` and the file is not byte for byte the same, the file was torn while being
-// rewritten, and the copy is written into it (in place again); a copy not whole was cut off
-// before the file was touched. Either way the copy goes. Does nothing where there is no copy,
-// or one that is no regular file of ours.
+// The first line of a save's copy: the size and checksum of the table the copy is to replace,
+// so that a later start can tell that table, or a torn one, from a table saved since.
+std::string copy_header(std::string_view old_table);
+// The same where the old table could not be read.
+std::string copy_header_of_an_unread_table();
+// The table a copy holds: what follows its first line (a copy of an older game has none).
+std::string_view copy_table(std::string_view copy);
+// Whether the copy's table is to be written over the file that now holds `current` (nullptr:
+// it cannot be read): the copy's table is `whole`, and the file is torn or still the table the
+// copy was made against. A file that is the copy's table, or a whole table saved since, keeps
+// what it holds, and the copy is stale.
+bool copy_wins(std::string_view copy, const std::string* current, bool (*whole)(std::string_view));
+
+// After a save in place was cut off (a kill, a power cut): where copy_wins, the file was torn
+// while being rewritten, or not yet touched, and the copy's table is written into it (in
+// place again); a copy not whole was cut off before the file was touched, and one that lost
+// to a table saved since is stale. Either way the copy goes. Does nothing where there is no
+// copy, one that is no regular file of someone who could write the file, or one a save is
+// writing now.
 void take_copy_if_torn(const std::filesystem::path& target, bool (*whole)(std::string_view));
 
 // Puts the text in place of the file `name` without ever losing the previous one: the text
@@ -104,6 +118,11 @@ void take_copy_if_torn(const std::filesystem::path& target, bool (*whole)(std::s
 // ever replaced. `target` is the file tried (the name with its links resolved).
 Fault replace_file(std::string_view text, const std::filesystem::path& name,
                    std::filesystem::path& target);
+
+// The same for a file of the program's own (window.conf): always a new file renamed over the
+// old one, never through a link and never over anything but a regular file (not_a_file: the
+// name is a link, a pipe, a device, a folder), which stays as it is.
+Fault replace_own_file(std::string_view text, const std::filesystem::path& name);
 
 // "trevlo3: cannot save FILE: REASON", in one write so that it stays one line.
 void say_cannot_save(const std::filesystem::path& file, const Fault& reason) noexcept;

@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -179,10 +181,35 @@ Fault ReadingFile::rewind() {
 // ---------------------------------------------------------------------------------------------
 // Saving.
 
-bool process_has_ended(long process) {
-    if (process <= 0 || process > std::numeric_limits<pid_t>::max()) return false;
-    const auto pid = static_cast<pid_t>(process);
-    return pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH);
+namespace {
+
+bool take_lock(int fd) {
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+// The name still stands for the file open as `fd` (nobody removed or replaced it meanwhile).
+bool still_named(int fd, const fs::path& name) {
+    struct stat open_file {
+    }, named{};
+    return ::fstat(fd, &open_file) == 0 && open_file.st_nlink > 0 &&
+           ::lstat(name.c_str(), &named) == 0 && open_file.st_dev == named.st_dev &&
+           open_file.st_ino == named.st_ino;
+}
+
+} // namespace
+
+// A save holds a lock on its temporary from the moment it is made until it has been renamed:
+// one we can lock is nobody's. A lock, unlike a process number, means the same in every PID
+// namespace and on every machine sharing the folder.
+bool remove_if_abandoned(const fs::path& temporary, long /*maker*/) {
+    const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat status {};
+    const bool abandoned = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && take_lock(fd) &&
+                           still_named(fd, temporary);
+    const bool removed = abandoned && ::unlink(temporary.c_str()) == 0;
+    ::close(fd);
+    return removed;
 }
 
 namespace {
@@ -201,15 +228,22 @@ Fault write_all(int fd, std::string_view text) {
     return {};
 }
 
-// A name beside the target that no other save, of this run or another, is using.
+// A name beside the target that no other save, of this run or another, is using, locked
+// until it is renamed or removed. Where another save's sweep got to the fresh file before
+// the lock (it takes it for abandoned), the next name is tried.
 int create_temporary_beside(const fs::path& target, mode_t mode, fs::path& temporary) {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = target;
         temporary += temporary_suffix(::getpid(), ++counter);
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || (errno != EEXIST && errno != EINTR)) return fd;
+        const int fd =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST && errno != EINTR) return fd;
+        if (fd < 0) continue;
+        if (take_lock(fd) && still_named(fd, temporary)) return fd;
+        ::close(fd);
     }
+    errno = EEXIST;
     return -1;
 }
 
@@ -268,46 +302,6 @@ Fault overwrite_file(const fs::path& target, const struct stat& expected, std::s
     return fault;
 }
 
-// The whole copy, on the disk before the file is touched. A copy left by a save that was cut
-// off, or planted, is removed first: ours is always made afresh, never through a link.
-Fault write_copy(const fs::path& copy, std::string_view text) {
-    if (::unlink(copy.c_str()) != 0 && errno != ENOENT) return errno_fault(errno);
-    const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          S_IRUSR | S_IWUSR);
-    if (fd < 0) return errno_fault(errno);
-    Fault fault = write_all(fd, text);
-    if (!fault && ::fsync(fd) != 0) fault = errno_fault(errno);
-    if (::close(fd) != 0 && !fault) fault = errno_fault(errno);
-    if (fault) {
-        ::unlink(copy.c_str());
-        return fault;
-    }
-    sync_folder(copy);
-    return {};
-}
-
-// At every moment one whole table is on the disk: the old file until the copy is whole, then
-// the copy until the file is whole again.
-Fault save_in_place(std::string_view text, const fs::path& target, const struct stat& old_file) {
-    const fs::path copy = copy_beside(target);
-    if (Fault fault = write_copy(copy, text)) return fault;
-    if (Fault fault = overwrite_file(target, old_file, text))
-        return fault.told_as(fault.words() + "; the new table is kept whole in " +
-                             copy.filename().string());
-    ::unlink(copy.c_str());
-    sync_folder(target);
-    return {};
-}
-
-// The new file gets the old one's owner and group; false where we may not give them (root
-// may; an ordinary user keeps a group that is one of theirs, and an owner that is them).
-bool give_owner_and_group(int fd, const struct stat& old_file) {
-    struct stat fresh {};
-    if (::fstat(fd, &fresh) != 0) return false;
-    if (fresh.st_uid == old_file.st_uid && fresh.st_gid == old_file.st_gid) return true;
-    return ::fchown(fd, old_file.st_uid, old_file.st_gid) == 0;
-}
-
 // The file as it is now, up to `most` bytes; false where it cannot be read or holds more.
 bool read_small(const fs::path& path, std::size_t most, std::string& bytes) {
     ReadingFile file;
@@ -323,29 +317,191 @@ bool read_small(const fs::path& path, std::size_t most, std::string& bytes) {
     return got <= most;
 }
 
-// A copy is ours to take when it is a regular file of ours or of the file's owner: nobody
-// else can plant a table into our file through it.
-bool copy_is_ours(const struct stat& copy, const struct stat& target) {
-    return S_ISREG(copy.st_mode) && (copy.st_uid == ::geteuid() || copy.st_uid == target.st_uid);
+constexpr std::size_t MOST_TABLE = 1 << 16; // a save is a few hundred bytes
+
+// The whole copy, on the disk before the file is touched, under a first line that names the
+// table it replaces (copy_header). A copy left by a save that was cut off, or planted, is
+// removed first: ours is always made afresh, never through a link. It has the file's group,
+// and is readable by it where the file is, so that another player of a shared table can take
+// it back.
+Result<int> write_copy(const fs::path& target, const struct stat& old_file, std::string_view text) {
+    const fs::path copy = copy_beside(target);
+    if (::unlink(copy.c_str()) != 0 && errno != ENOENT) return errno_fault(errno);
+    std::string old_text;
+    const std::string header = read_small(target, MOST_TABLE, old_text)
+                                   ? copy_header(old_text)
+                                   : copy_header_of_an_unread_table();
+    const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0) return errno_fault(errno);
+    // Locked while the save runs: a start meanwhile leaves it alone.
+    take_lock(fd);
+    if (::fchown(fd, static_cast<uid_t>(-1), old_file.st_gid) == 0)
+        ::fchmod(fd, S_IRUSR | S_IWUSR | (old_file.st_mode & S_IRGRP));
+    Fault fault = write_all(fd, header);
+    if (!fault) fault = write_all(fd, text);
+    if (!fault && ::fsync(fd) != 0) fault = errno_fault(errno);
+    if (fault) {
+        ::unlink(copy.c_str());
+        ::close(fd);
+        return fault;
+    }
+    sync_folder(copy);
+    return fd;
+}
+
+// At every moment one whole table is on the disk: the old file until the copy is whole, then
+// the copy until the file is whole again.
+Fault save_in_place(std::string_view text, const fs::path& target, const struct stat& old_file) {
+    const fs::path copy = copy_beside(target);
+    const Result<int> made = write_copy(target, old_file, text);
+    if (!made.ok()) return made.fault();
+    Fault fault = overwrite_file(target, old_file, text);
+    if (!fault) ::unlink(copy.c_str());
+    ::close(made.value());
+    if (fault)
+        return fault.told_as(fault.words() + "; the new table is kept whole in " +
+                             copy.filename().string());
+    sync_folder(target);
+    return {};
+}
+
+// The new file gets the old one's owner and group; false where we may not give them (root
+// may; an ordinary user keeps a group that is one of theirs, and an owner that is them).
+bool give_owner_and_group(int fd, const struct stat& old_file) {
+    struct stat fresh {};
+    if (::fstat(fd, &fresh) != 0) return false;
+    if (fresh.st_uid == old_file.st_uid && fresh.st_gid == old_file.st_gid) return true;
+    return ::fchown(fd, old_file.st_uid, old_file.st_gid) == 0;
+}
+
+// The old file's extended attributes onto the new one: among them its access list
+// (system.posix_acl_access), which the mode alone would lose, widening the group bits to the
+// list's mask. False where one cannot be read or given; a file system without them has none
+// to give.
+bool give_extended_attributes(int fd, const fs::path& target) {
+    const ssize_t length = ::llistxattr(target.c_str(), nullptr, 0);
+    if (length < 0) return errno == ENOTSUP;
+    if (length == 0) return true;
+    std::string names(static_cast<std::size_t>(length), '\0');
+    const ssize_t listed = ::llistxattr(target.c_str(), names.data(), names.size());
+    if (listed < 0) return false;
+    names.resize(static_cast<std::size_t>(listed));
+    std::string value;
+    for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+        const char* name = names.c_str() + at;
+        const ssize_t size = ::lgetxattr(target.c_str(), name, nullptr, 0);
+        if (size < 0) return false;
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t got = ::lgetxattr(target.c_str(), name, value.data(), value.size());
+        if (got < 0 || ::fsetxattr(fd, name, value.data(), static_cast<std::size_t>(got), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Whoever made the copy could have written the file itself: we did, or the file's owner, or
+// root, or a member of the file's group where that group may write it (only a member can
+// give the copy that group). Nobody else can plant a table into the file through it.
+bool copy_is_trusted(const struct stat& copy, const struct stat& target) {
+    if (!S_ISREG(copy.st_mode)) return false;
+    if (copy.st_uid == ::geteuid() || copy.st_uid == target.st_uid || copy.st_uid == 0) return true;
+    return (target.st_mode & S_IWGRP) != 0 && copy.st_gid == target.st_gid;
+}
+
+// A copy beside the file once a save has made the file whole and newer: the copy is of an
+// older save, cut off after its rewrite or since overtaken, and goes (where we may remove
+// it). One a save is writing now is locked, and stays.
+void remove_stale_copy(const fs::path& target) {
+    const fs::path copy = copy_beside(target);
+    const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && take_lock(fd) &&
+        still_named(fd, copy) && ::unlink(copy.c_str()) == 0)
+        sync_folder(copy);
+    ::close(fd);
 }
 
 } // namespace
 
 void take_copy_if_torn(const fs::path& target, bool (*whole)(std::string_view)) {
-    constexpr std::size_t MOST = 1 << 16; // a save is a few hundred bytes
     const fs::path copy = copy_beside(target);
     struct stat copy_status {
     }, target_status{};
     if (::lstat(copy.c_str(), &copy_status) != 0 || ::stat(target.c_str(), &target_status) != 0 ||
-        !S_ISREG(target_status.st_mode) || !copy_is_ours(copy_status, target_status))
+        !S_ISREG(target_status.st_mode) || !copy_is_trusted(copy_status, target_status))
         return;
+    const int lock = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (lock < 0) return;
     std::string copied, current;
-    if (!read_small(copy, MOST, copied)) return;
-    const bool torn = !(read_small(target, copied.size(), current) && current == copied);
-    if (torn && whole(copied) && overwrite_file(target, target_status, copied)) return;
+    const bool ours = take_lock(lock) && still_named(lock, copy);
+    if (!ours || !read_small(copy, MOST_TABLE, copied)) {
+        ::close(lock);
+        return; // a save is writing it now, or it cannot be read
+    }
+    const bool readable = read_small(target, MOST_TABLE, current);
+    if (copy_wins(copied, readable ? &current : nullptr, whole)) {
+        if (overwrite_file(target, target_status, copy_table(copied))) {
+            ::close(lock);
+            return;
+        }
+    }
     ::unlink(copy.c_str());
+    ::close(lock);
     sync_folder(target);
 }
+
+namespace {
+
+// What a new file must have of the old one it replaces.
+enum class Keep {
+    everything,  // its owner, group and extended attributes, or it is not renamed over it;
+                 // and the new file is on the disk before it takes the name
+    what_we_can, // a file of the program's own: what cannot be given is lost, and the
+                 // program ends without waiting for the disk (a window.conf lost to a power
+                 // cut gives the default window)
+};
+
+// The save by a new file renamed over the old one; false in `renamed` where the new file
+// cannot have what the old one has (its owner and group, its access list), so that only a
+// save in place keeps it.
+Fault save_by_rename(std::string_view text, const fs::path& target, bool replacing,
+                     const struct stat& old_file, Keep keep, bool& renamed) {
+    renamed = false;
+    // A new file gets the permissions a plain create would give it (0666 less the umask); a
+    // temporary is readable by no one the old file is not readable by.
+    const mode_t create_mode =
+        replacing ? S_IRUSR | S_IWUSR | (old_file.st_mode & (S_IRGRP | S_IROTH)) : 0666;
+    fs::path temporary;
+    const int fd = create_temporary_beside(target, create_mode, temporary);
+    if (fd < 0) return errno_fault(errno);
+    if (replacing && !give_owner_and_group(fd, old_file) && keep == Keep::everything) {
+        ::unlink(temporary.c_str());
+        ::close(fd);
+        return {};
+    }
+    Fault fault = write_all(fd, text);
+    // After the owner: a change of owner clears the set-user and set-group bits.
+    if (!fault && replacing && ::fchmod(fd, old_file.st_mode & 07777) != 0)
+        fault = errno_fault(errno);
+    if (!fault && replacing && !give_extended_attributes(fd, target) && keep == Keep::everything) {
+        ::unlink(temporary.c_str());
+        ::close(fd);
+        return {};
+    }
+    if (!fault && keep == Keep::everything && ::fsync(fd) != 0) fault = errno_fault(errno);
+    // Renamed while still open, and so locked: no sweep takes it for abandoned meanwhile.
+    if (!fault && ::rename(temporary.c_str(), target.c_str()) != 0) fault = errno_fault(errno);
+    if (fault) ::unlink(temporary.c_str());
+    if (::close(fd) != 0 && !fault) fault = errno_fault(errno);
+    if (fault) return fault;
+    renamed = true;
+    if (keep == Keep::everything) sync_folder(target);
+    return {};
+}
+
+} // namespace
 
 Fault replace_file(std::string_view text, const fs::path& name, fs::path& target) {
     target = name;
@@ -353,32 +509,30 @@ Fault replace_file(std::string_view text, const fs::path& name, fs::path& target
     bool replacing = false;
     struct stat old_file {};
     if (Fault fault = check_replaceable(target, replacing, old_file)) return fault;
+    bool renamed = false;
     // A rename would split the file from its other names.
-    if (replacing && old_file.st_nlink > 1) return save_in_place(text, target, old_file);
-
-    // A new file gets the permissions a plain create would give it (0666 less the umask).
-    const mode_t create_mode = replacing ? S_IRUSR | S_IWUSR : 0666;
-    fs::path temporary;
-    const int fd = create_temporary_beside(target, create_mode, temporary);
-    if (fd < 0) return errno_fault(errno);
-    if (replacing && !give_owner_and_group(fd, old_file)) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return save_in_place(text, target, old_file);
-    }
-    Fault fault = write_all(fd, text);
-    // After the owner: a change of owner clears the set-user and set-group bits.
-    if (!fault && replacing && ::fchmod(fd, old_file.st_mode & 07777) != 0)
-        fault = errno_fault(errno);
-    if (!fault && ::fsync(fd) != 0) fault = errno_fault(errno);
-    if (::close(fd) != 0 && !fault) fault = errno_fault(errno);
-    if (!fault && ::rename(temporary.c_str(), target.c_str()) != 0) fault = errno_fault(errno);
-    if (fault) {
-        ::unlink(temporary.c_str());
-        return fault;
-    }
-    sync_folder(target);
+    if (!replacing || old_file.st_nlink == 1)
+        if (Fault fault =
+                save_by_rename(text, target, replacing, old_file, Keep::everything, renamed))
+            return fault;
+    if (!renamed)
+        if (Fault fault = save_in_place(text, target, old_file)) return fault;
+    remove_stale_copy(target);
     remove_stray_temporaries(target);
+    return {};
+}
+
+Fault replace_own_file(std::string_view text, const fs::path& name) {
+    struct stat entry {};
+    if (::lstat(name.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode))
+        return Fault(FaultKind::not_a_file);
+    // Ours even where another user left it (a run through sudo): only the folder's
+    // permission counts, as for any rename.
+    const bool replacing = ::lstat(name.c_str(), &entry) == 0;
+    bool renamed = false;
+    if (Fault fault = save_by_rename(text, name, replacing, entry, Keep::what_we_can, renamed))
+        return fault;
+    remove_stray_temporaries(name);
     return {};
 }
 

@@ -257,6 +257,8 @@ Fault ReadingFile::rewind() {
 // ---------------------------------------------------------------------------------------------
 // Saving.
 
+namespace {
+
 bool process_has_ended(long process) {
     if (process <= 0 || process > LONG_MAX) return false;
     if (static_cast<DWORD>(process) == ::GetCurrentProcessId()) return true;
@@ -267,6 +269,15 @@ bool process_has_ended(long process) {
     const bool ended = ::GetExitCodeProcess(other, &status) && status != STILL_ACTIVE;
     ::CloseHandle(other);
     return ended;
+}
+
+} // namespace
+
+// A running save holds its temporary open, shared with nobody: one whose maker has ended is
+// abandoned, and a file still open elsewhere is not removed anyway.
+bool remove_if_abandoned(const fs::path& temporary, long maker) {
+    std::error_code ignored;
+    return process_has_ended(maker) && fs::remove(temporary, ignored);
 }
 
 namespace {
@@ -355,9 +366,10 @@ Fault write_temporary(std::string_view text, const fs::path& target, DWORD attri
 
 } // namespace
 
-Fault replace_file(std::string_view text, const fs::path& name, fs::path& target) {
-    target = name;
-    if (Fault fault = resolve_links(target)) return fault;
+namespace {
+
+// The text over the file `target`, whose links are resolved already.
+Fault replace_resolved(std::string_view text, const fs::path& target) {
     bool replacing = false;
     DWORD attributes = 0;
     if (Fault fault = check_replaceable(target, replacing, attributes)) return fault;
@@ -375,6 +387,24 @@ Fault replace_file(std::string_view text, const fs::path& name, fs::path& target
     }
     remove_stray_temporaries(target);
     return {};
+}
+
+} // namespace
+
+Fault replace_file(std::string_view text, const fs::path& name, fs::path& target) {
+    target = name;
+    if (Fault fault = resolve_links(target)) return fault;
+    return replace_resolved(text, target);
+}
+
+// A link (a symbolic link, a junction) of that name is never written through: it stays.
+Fault replace_own_file(std::string_view text, const fs::path& name) {
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes &
+         (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+        return Fault(FaultKind::not_a_file);
+    return replace_resolved(text, name);
 }
 
 // ---------------------------------------------------------------------------------------------

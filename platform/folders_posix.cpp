@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string_view>
+
+#include "platform/file_keeping.h"
 
 namespace trevlo {
 
@@ -67,14 +69,26 @@ std::optional<std::string> user_dir_value(std::string_view line, std::string_vie
     return value;
 }
 
+// The file is a dozen short lines; what comes after its first 64 KB is no desktop's.
+constexpr std::size_t MOST_USER_DIRS = 1 << 16;
+
 // The desktop's pictures folder: the last XDG_PICTURES_DIR that user-dirs.dirs sets, as a
-// shell reading it would keep the last; else ~/Pictures.
+// shell reading it would keep the last; else ~/Pictures. The file is read without waiting
+// and only so far: a pipe there would hold the screenshot key up, a device never end.
 std::string pictures_base(const std::string& home) {
     const std::string config = absolute_variable("XDG_CONFIG_HOME").value_or(home + "/.config");
-    std::ifstream dirs(config + "/user-dirs.dirs");
-    std::string found = home + "/Pictures", line;
-    while (std::getline(dirs, line))
+    std::string text;
+    const Fault fault = read_regular_file(config + "/user-dirs.dirs", MOST_USER_DIRS, text);
+    if (fault && fault != FaultKind::too_large) text.clear();
+    // A line the limit cut off is not whole.
+    if (fault == FaultKind::too_large) text.erase(std::min(text.size(), text.rfind('\n') + 1));
+    std::string found = home + "/Pictures";
+    for (std::string_view rest = text; !rest.empty();) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (auto value = user_dir_value(line, "XDG_PICTURES_DIR", home)) found = *value;
+    }
     return found;
 }
 

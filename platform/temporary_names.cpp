@@ -46,9 +46,9 @@ void remove_stray_temporaries(const std::filesystem::path& target) {
          entry.increment(error)) {
         std::error_code ignored;
         const std::string name = entry->path().filename().string();
-        if (process_has_ended(temporary_maker(name, file_name)) &&
-            entry->is_regular_file(ignored) && !entry->is_symlink(ignored))
-            fs::remove(entry->path(), ignored);
+        const long maker = temporary_maker(name, file_name);
+        if (maker != 0 && entry->is_regular_file(ignored) && !entry->is_symlink(ignored))
+            remove_if_abandoned(entry->path(), maker);
     }
 }
 

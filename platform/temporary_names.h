@@ -15,14 +15,16 @@ std::string temporary_suffix(long process, unsigned count);
 // exactly such a name.
 long temporary_maker(std::string_view name, std::string_view file_name);
 
-// The save of that process can no longer finish: it is gone, or it is this one (which is
-// not saving now). Each system's file keeping says.
-bool process_has_ended(long process);
+// Removes the temporary file `temporary` (made by the process `maker`) when no save is
+// writing it any more; false where it stays. Each system's file keeping says how it knows: on
+// a POSIX system a running save holds a lock on its temporary (a process number means nothing
+// in another PID namespace), on Windows it holds the file open, shared with nobody.
+bool remove_if_abandoned(const std::filesystem::path& temporary, long maker);
 
 // A save cut off by a kill or a power cut leaves its temporary file behind; the next save
-// that succeeds clears such files away, so they never pile up beside the file. Only regular
-// files of our names whose maker has ended go: a save of another copy of the game still
-// running in the folder keeps its own.
+// that succeeds, whichever way, clears such files away, so they never pile up beside the
+// file. Only regular files of our names that no save is writing go: a save of another copy
+// of the game still running in the folder keeps its own.
 void remove_stray_temporaries(const std::filesystem::path& target);
 
 } // namespace trevlo

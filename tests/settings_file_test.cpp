@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
+#include "platform/file_keeping.h"
 #include "platform/system.h"
 #include "shell/main.h"
 #include "shell/program_run.h"
@@ -1294,6 +1295,21 @@ const TornCase TORN_CASES[] = {
     {"CopyWithoutItsSettingsLineIsDropped", old_save(), table_then(""), false, old_save(), false},
     {"CopyOfBareLfsIsDropped", old_save(), "a\n1\n", false, old_save(), false},
     {"CopyThroughALinkIsLeftAlone", old_save(), new_save(), true, old_save(), true},
+    // A copy of today's saves names the table it replaces in its first line.
+    {"TornFileTakesItsNamedCopy", new_save() + old_save().substr(new_save().size()),
+     copy_header(old_save()) + new_save(), false, new_save(), false},
+    {"UntouchedFileTakesItsNamedCopy", old_save(), copy_header(old_save()) + new_save(), false,
+     new_save(), false},
+    {"FinishedSaveDropsItsNamedCopy", new_save(), copy_header(old_save()) + new_save(), false,
+     new_save(), false},
+    {"TableSavedSinceDropsTheStaleCopy", defaults_file(), copy_header(old_save()) + new_save(),
+     false, defaults_file(), false},
+    {"UnreadTableTornTakesTheCopy", new_save().substr(0, 200),
+     copy_header_of_an_unread_table() + new_save(), false, new_save(), false},
+    {"UnreadTableSavedSinceDropsTheCopy", defaults_file(),
+     copy_header_of_an_unread_table() + new_save(), false, defaults_file(), false},
+    {"NamedCopyCutShortIsDropped", old_save(), copy_header(old_save()) + new_save().substr(0, 300),
+     false, old_save(), false},
 };
 
 class TornFileTest : public SettingsFileTest, public ::testing::WithParamInterface<TornCase> {};
@@ -1328,6 +1344,18 @@ TEST_F(SettingsFileTest, ACopyOfAnotherUserIsNeverTaken) {
     LOADDATA();
     EXPECT_EQ(read_file(SETTINGS_FILE_NAME), old_save());
     EXPECT_EQ(read_file(COPY_NAME), new_save());
+}
+
+// A copy beside the file once a save has renamed a newer table over it is stale: the save
+// removes it, so no later start can take it back.
+TEST_F(SettingsFileTest, ASaveRemovesAStaleCopy) {
+    write_file(SETTINGS_FILE_NAME, defaults_file());
+    LOADDATA();
+    write_file(COPY_NAME, copy_header(old_save()) + new_save());
+    SLOW = 10000;
+    SAVEDATA();
+    EXPECT_FALSE(fs::exists(COPY_NAME));
+    EXPECT_TRUE(read_file(SETTINGS_FILE_NAME).ends_with("\r\n0,-1,-1,10000,-1\r\n"));
 }
 
 TEST_F(SettingsFileTest, AHardLinkedFileIsSavedInPlaceAndLeavesNoCopy) {

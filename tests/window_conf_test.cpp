@@ -2,6 +2,10 @@
 // size made to fit the desktop.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -195,6 +199,31 @@ TEST_F(WindowConfFileTest, AFileTooLargeGivesWhatItsStartHolds) {
     std::filesystem::create_directory(path);
     EXPECT_EQ(read_window_conf(path).width, 0);
 }
+
+#ifndef _WIN32
+// A window.conf another user left (a run through sudo) is the program's own file all the
+// same: the player's next run replaces it with one of the player's, as any rename would.
+TEST_F(WindowConfFileTest, AFileLeftByAnotherUserIsReplacedByThePlayers) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to act as another user";
+    constexpr uid_t NOBODY = 65534;
+    std::filesystem::permissions(std::filesystem::current_path(), std::filesystem::perms(0755));
+    const std::filesystem::path folder = std::filesystem::current_path() / "config";
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), NOBODY, NOBODY), 0);
+    const std::string path = (folder / "window.conf").string();
+    testing::write_file(path, "width 700\nheight 500\n");
+    ASSERT_EQ(::setegid(NOBODY), 0);
+    ASSERT_EQ(::seteuid(NOBODY), 0);
+    const Fault fault = write_window_conf(path, {900, 700, true});
+    ASSERT_EQ(::seteuid(0), 0);
+    ASSERT_EQ(::setegid(0), 0);
+    ASSERT_FALSE(fault) << fault.words();
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, NOBODY);
+    EXPECT_EQ(read_window_conf(path).width, 900);
+}
+#endif
 
 } // namespace
 } // namespace trevlo

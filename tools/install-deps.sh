@@ -37,6 +37,8 @@ windows) want=$windows ;;
     want="$want libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils x11-xserver-utils libxdamage1"
     # A small window manager, for the tests of the keyboard focus and of fullscreen.
     want="$want openbox"
+    # setfacl, getfacl, setfattr, getfattr: a save keeps the file's access list and attributes.
+    want="$want acl attr"
     # libFuzzer and its sanitizer runtimes, for the fuzz targets.
     want="$want clang libclang-rt-14-dev"
     # The browser test: Debian's Chromium, driven by playwright-core from npm, and

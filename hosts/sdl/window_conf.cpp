@@ -78,6 +78,12 @@ WindowChoice read_window_conf(const std::string& path) {
     return parse_window_conf(text);
 }
 
+Fault refuse_planted(const std::string& path, const Fault& saved) {
+    if (!saved) return {};
+    if (saved == FaultKind::not_a_file) say_cannot_save(path, saved);
+    return saved.told_as("cannot write " + path + ": " + saved.words());
+}
+
 WindowChoice clamp_to_desktop(WindowChoice choice, int desktop_width, int desktop_height) {
     if (choice.width <= 0 || choice.height <= 0) return choice;
     choice.width = std::clamp(choice.width, SCREEN_WIDTH, std::max(SCREEN_WIDTH, desktop_width));

@@ -28,8 +28,16 @@ WindowChoice parse_window_conf(std::string_view text);
 // The file's choice, or the defaults when it is missing or unreadable.
 WindowChoice read_window_conf(const std::string& path);
 
-// Writes the file whole (a temporary file renamed over it), making its folders; or why not.
+// Writes the file whole (a fresh temporary file renamed over it), making its folders; or why
+// not. A window.conf that is a link, a pipe, a device or a folder is kept as it is, and said
+// in one line ("trevlo3: cannot save PATH: it is not a regular file"): something planted
+// there, which the program never writes through.
 Fault write_window_conf(const std::string& path, const WindowChoice& choice);
+
+// What write_window_conf gives for the save's fault `saved`: a refusal of a planted name is
+// said on stderr, as a save of the table is; any other fault only given back, in words that
+// name the file.
+Fault refuse_planted(const std::string& path, const Fault& saved);
 
 // A size the desktop can show: at least the picture's 640x480 (the window's
 // minimum), at most the usable desktop.

@@ -1,12 +1,11 @@
 // window.conf on a POSIX system: in the XDG configuration folder, written whole.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 
 #include "hosts/sdl/window_conf.h"
+#include "platform/file_keeping.h"
 
 namespace trevlo {
 
@@ -36,6 +35,8 @@ Fault cannot(const std::string& what, const std::string& path) {
 }
 } // namespace
 
+// As the table is saved: a fresh temporary beside it renamed over it, so that nothing planted
+// under any name there (a link to the table, a pipe) is ever opened for writing.
 Fault write_window_conf(const std::string& path, const WindowChoice& choice) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = path.substr(0, slash);
@@ -43,16 +44,7 @@ Fault write_window_conf(const std::string& path, const WindowChoice& choice) {
     if (parent_slash != std::string::npos && parent_slash > 0)
         make_folder(folder.substr(0, parent_slash)); // ~/.config itself may be missing
     if (!make_folder(folder)) return cannot("make", folder);
-    const std::string temporary = path + ".new";
-    const std::string text = window_conf_text(choice);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    if (fd >= 0) ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (ok) return {};
-    const Fault fault = cannot("write", path);
-    ::unlink(temporary.c_str());
-    return fault;
+    return refuse_planted(path, replace_own_file(window_conf_text(choice), path));
 }
 
 } // namespace trevlo

@@ -4,11 +4,11 @@
 
 #include <shlobj.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "hosts/sdl/window_conf.h"
+#include "platform/file_keeping.h"
 
 namespace trevlo {
 
@@ -32,26 +32,14 @@ Fault cannot(const std::string& what, const std::string& path, const std::error_
 }
 } // namespace
 
+// As the table is saved: a fresh temporary beside it, shared with nobody, moved over it; a
+// link or a folder of that name is never written through.
 Fault write_window_conf(const std::string& path, const WindowChoice& choice) {
     const fs::path file = fs::u8path(path);
-    const fs::path temporary = fs::u8path(path + ".new");
     std::error_code failed;
     fs::create_directories(file.parent_path(), failed);
     if (failed) return cannot("make", file.parent_path().string(), failed);
-    const std::string text = window_conf_text(choice);
-    if (std::FILE* out = ::_wfopen(temporary.c_str(), L"wb")) {
-        const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-        if (std::fclose(out) != 0 || !written) failed = std::make_error_code(std::errc::io_error);
-    } else {
-        failed = std::make_error_code(std::errc::io_error);
-    }
-    if (!failed) fs::rename(temporary, file, failed);
-    if (failed) {
-        const Fault fault = cannot("write", path, failed);
-        fs::remove(temporary, failed);
-        return fault;
-    }
-    return {};
+    return refuse_planted(path, replace_own_file(window_conf_text(choice), file));
 }
 
 } // namespace trevlo

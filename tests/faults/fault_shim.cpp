@@ -3,10 +3,14 @@
 //   TREVLO3_FAULT_OPEN=N             the open fails with errno N (13 EACCES, 24 EMFILE, ...)
 //   TREVLO3_FAULT_READ_EIO_AFTER=N   reads fail with EIO once N bytes have been read
 //   TREVLO3_FAULT_READ_SLOW_US=N     each read waits N microseconds and gives at most 4 KB
+// or a save in place is killed (SIGKILL) as it rewrites the file, as a power cut would cut it:
+//   TREVLO3_FAULT_KILL_REWRITE=before  before a byte of the file is written (its copy is whole)
+//   TREVLO3_FAULT_KILL_REWRITE=half    after the first half of the new table is written
 // Everything else passes straight through.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
@@ -19,6 +23,7 @@ namespace {
 
 constexpr int MOST_FDS = 4096;
 bool watched[MOST_FDS];
+bool rewritten[MOST_FDS]; // trevlo3.txt itself, opened for writing in place
 long long delivered[MOST_FDS];
 
 long setting(const char* name, long otherwise) {
@@ -28,6 +33,12 @@ long setting(const char* name, long otherwise) {
 
 bool is_settings_file_for_reading(const char* path, int flags) {
     if (path == nullptr || (flags & O_ACCMODE) != O_RDONLY) return false;
+    const char* slash = ::strrchr(path, '/');
+    return ::strcmp(slash != nullptr ? slash + 1 : path, "trevlo3.txt") == 0;
+}
+
+bool is_settings_file_rewritten(const char* path, int flags) {
+    if (path == nullptr || (flags & O_ACCMODE) != O_WRONLY || (flags & O_CREAT) != 0) return false;
     const char* slash = ::strrchr(path, '/');
     return ::strcmp(slash != nullptr ? slash + 1 : path, "trevlo3.txt") == 0;
 }
@@ -47,6 +58,7 @@ template <class Open> int shim_open(const char* path, int flags, Open&& open) {
     const int fd = open();
     if (fd >= 0 && fd < MOST_FDS) {
         watched[fd] = ours;
+        rewritten[fd] = is_settings_file_rewritten(path, flags);
         delivered[fd] = 0;
     }
     return fd;
@@ -77,6 +89,18 @@ ssize_t shim_read(int fd, void* buffer, size_t count) {
     const ssize_t got = read(fd, buffer, count);
     if (got > 0) delivered[fd] += got;
     return got;
+}
+
+using PwriteFunction = ssize_t (*)(int, const void*, size_t, off_t);
+
+ssize_t shim_pwrite(int fd, const void* buffer, size_t count, off_t offset) {
+    static const auto pwrite = real<PwriteFunction>("pwrite64");
+    const char* kill = ::getenv("TREVLO3_FAULT_KILL_REWRITE");
+    if (fd < 0 || fd >= MOST_FDS || !rewritten[fd] || kill == nullptr)
+        return pwrite(fd, buffer, count, offset);
+    if (::strcmp(kill, "half") == 0) pwrite(fd, buffer, count / 2, offset);
+    ::kill(::getpid(), SIGKILL);
+    return -1;
 }
 
 using OpenFunction = int (*)(const char*, int, ...);
@@ -131,9 +155,17 @@ ssize_t __read_chk(int fd, void* buffer, size_t count, size_t) {
     return shim_read(fd, buffer, count);
 }
 
+ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
+    return shim_pwrite(fd, buffer, count, offset);
+}
+
+ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset) {
+    return shim_pwrite(fd, buffer, count, offset);
+}
+
 int close(int fd) {
     static const auto next = real<int (*)(int)>("close");
-    if (fd >= 0 && fd < MOST_FDS) watched[fd] = false;
+    if (fd >= 0 && fd < MOST_FDS) watched[fd] = false, rewritten[fd] = false;
     return next(fd);
 }
 

@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_keeping.h"
 #include "shell/program_run.h"
 #include "shell/settings_file.h"
 #include "support/fresh_folder.h"
@@ -258,7 +260,9 @@ TEST_F(SaveFaultsTest, AKillDuringASaveInPlaceNeverLeavesATornTableWithoutItsWho
 
         const long in_file = save_number_of_its_length(read_file(SETTINGS_FILE_NAME));
         const bool has_copy = fs::exists(copy);
-        const long in_copy = has_copy ? save_number_of_its_length(read_file(copy)) : -1;
+        // The copy's first line names the table it replaces; the table follows.
+        const long in_copy =
+            has_copy ? save_number_of_its_length(std::string(copy_table(read_file(copy)))) : -1;
         if (in_file < 0) {
             ASSERT_GE(in_copy, first)
                 << "kill " << kill << ": the file is torn ("
@@ -304,17 +308,21 @@ pid_t pid_of_an_ended_process() {
     return child;
 }
 
+// A save of another copy of the game in flight holds its temporary locked, whatever its
+// process number means here (another PID namespace has its own numbers): only files nobody
+// holds go, even one named after a process that runs.
 TEST_F(SaveFaultsTest, ASaveClearsAwayOnlyTheTemporariesOfSavesThatCannotFinish) {
     const std::string ended = std::to_string(pid_of_an_ended_process());
     const std::string running = std::to_string(::getppid()); // the process that runs us
     const std::string ours = std::to_string(::getpid());     // not saving: it is us saving
     const std::string file = SETTINGS_FILE_NAME;
-    const std::vector<std::string> strays = {file + ".tmp-" + ended + "-1",
-                                             file + ".tmp-" + ended + "-4711",
-                                             file + ".tmp-" + ours + "-999"};
+    const std::vector<std::string> strays = {
+        file + ".tmp-" + ended + "-1", file + ".tmp-" + ended + "-4711",
+        file + ".tmp-" + ours + "-999", file + ".tmp-" + running + "-5"};
+    const std::string in_flight = file + ".tmp-" + ended + "-3";
     const std::vector<std::string> kept = {
-        file + ".tmp-" + running + "-3", // a save of another copy of the game, in flight
-        file + ".tmp-" + ended + "-1x",  // names that are not of our exact pattern
+        in_flight,                      // a save of another copy of the game, holding its lock
+        file + ".tmp-" + ended + "-1x", // names that are not of our exact pattern
         file + ".tmp-" + ended,
         file + ".tmp-" + ended + "-",
         file + ".tmp--" + ended + "-1",
@@ -327,9 +335,12 @@ TEST_F(SaveFaultsTest, ASaveClearsAwayOnlyTheTemporariesOfSavesThatCannotFinish)
         file + ".bak"};
     for (const std::string& name : strays) write_file(name, "cut off");
     for (const std::string& name : kept) write_file(name, "keep me");
+    const int held = ::open(in_flight.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
     // Only files go: a folder or a link of the pattern stays as it is.
     fs::create_directory(file + ".tmp-" + ended + "-2");
-    fs::create_symlink("link-target", file + ".tmp-" + ended + "-3");
+    fs::create_symlink("link-target", file + ".tmp-" + ended + "-6");
     write_file("link-target", "keep me");
 
     fill_table(5);
@@ -338,8 +349,9 @@ TEST_F(SaveFaultsTest, ASaveClearsAwayOnlyTheTemporariesOfSavesThatCannotFinish)
     for (const std::string& name : strays) EXPECT_FALSE(fs::exists(name)) << name;
     for (const std::string& name : kept) EXPECT_EQ(read_file(name), "keep me") << name;
     EXPECT_TRUE(fs::is_directory(file + ".tmp-" + ended + "-2"));
-    EXPECT_TRUE(fs::is_symlink(file + ".tmp-" + ended + "-3"));
+    EXPECT_TRUE(fs::is_symlink(file + ".tmp-" + ended + "-6"));
     EXPECT_EQ(read_file("link-target"), "keep me");
+    ::close(held);
 }
 
 // ---------------------------------------------------------------------------------------------
