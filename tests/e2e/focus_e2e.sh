@@ -10,7 +10,6 @@
 . "$(dirname "$0")/lib.sh" "$1"
 
 WHITE=15
-COVERED=6
 OTHER_PID=""
 
 # Another program's window takes the keyboard, as a player switching away does.
@@ -70,7 +69,7 @@ start_a_running_game() {
     focus_the_game
     expect_text 11 29 $WHITE "-> Play Game  "
     press Return
-    expect_text 10 28 $WHITE "< Press [Space] to Start >" $COVERED
+    expect_text 10 28 $WHITE "< Press [Space] to Start >" $START_COVERED
     press space Right
     sleep 1
 }
@@ -131,7 +130,7 @@ a_paused_game_says_so() {
     convert "$shot" "ppm:$E2E_WORK/paused-shot.ppm" || fail "the screenshot does not read"
     text_in "$E2E_WORK/paused-shot.ppm" $PAUSE_ROW $PAUSE_COLUMN $WHITE "$PAUSE_NOTICE" 8 &&
         fail "the notice is in the game's screenshot"
-    text_in "$E2E_WORK/paused-shot.ppm" 10 28 $WHITE "< Press [Space] to Start >" $COVERED ||
+    text_in "$E2E_WORK/paused-shot.ppm" 10 28 $WHITE "< Press [Space] to Start >" $START_COVERED ||
         note "the screenshot holds the game (the prompt covered: the ball was moving)"
     note "the screenshot holds no notice"
     focus_the_game

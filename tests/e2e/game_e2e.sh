@@ -8,7 +8,6 @@
 WHITE=15
 BLANK_PROMPT="                          "
 # Point tokens and bonuses are drawn after the prompts and may cover some cells.
-COVERED=6
 
 start_stop_and_leave_a_game() {
     start_display 1024x768
@@ -17,7 +16,7 @@ start_stop_and_leave_a_game() {
     press Return
     # The ball starts in the top left corner, over the first five cells of row 1.
     expect_text 1 6 $WHITE "ess: 0%  Points: 0  Energy: 14  Lives: 8 " $COVERED
-    expect_text 10 28 $WHITE "< Press [Space] to Start >" $COVERED
+    expect_text 10 28 $WHITE "< Press [Space] to Start >" $START_COVERED
     press space
     expect_text 10 28 $WHITE "$BLANK_PROMPT" $COVERED
     press Escape
@@ -38,7 +37,7 @@ f12_in_a_running_game_saves_and_ends() {
     start_game
     expect_text 11 29 $WHITE "-> Play Game  "
     press Return
-    expect_text 10 28 $WHITE "< Press [Space] to Start >" $COVERED
+    expect_text 10 28 $WHITE "< Press [Space] to Start >" $START_COVERED
     press space
     sleep 0.5
     press F12

@@ -15,6 +15,11 @@ E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/trevlo3-e2e.XXXXXX")
 E2E_ARTIFACTS=$E2E_BUILD/e2e-artifacts/$(basename "$0" .sh)
 rm -rf "$E2E_ARTIFACTS"
 TITLE="Trevlo 3: Vembrolaxis"
+# How many cells of a game's prompt may differ: the tokens, bonuses and helicopters of a
+# game seeded by the clock are drawn after the prompt and can park over it for good. Of
+# the 26 cells of "< Press [Space] to Start >" more than six have been seen covered.
+COVERED=6
+START_COVERED=10
 # shellcheck source=tests/support/xvfb.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 
@@ -142,13 +147,17 @@ start_game_in() {
 # the keyboard focus moving between windows, a fullscreen window.
 start_window_manager() {
     command -v openbox >/dev/null 2>&1 || fail "openbox is missing (tools/install-deps.sh test installs it)"
-    openbox --sm-disable >"$E2E_WORK/openbox.$BASHPID.log" 2>&1 &
-    local i
-    for i in $(seq 50); do
+    # Named before the background start: there $BASHPID would be openbox's own shell.
+    local log=$E2E_WORK/openbox.$BASHPID.log i
+    openbox --sm-disable >"$log" 2>&1 &
+    local openbox=$!
+    # A busy machine may take seconds to start it; one that died is said at once.
+    for i in $(seq 200); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        kill -0 "$openbox" 2>/dev/null || break
         sleep 0.1
     done
-    fail "openbox did not start: $(cat "$E2E_WORK/openbox.$BASHPID.log")"
+    fail "openbox did not start: $(cat "$log")"
 }
 
 # game_gone: true when the game no longer runs or its window went away; GONE then
@@ -286,11 +295,17 @@ wait_for_file() {
 
 # expect_window_size WIDTH HEIGHT: the inside of the game's window.
 expect_window_size() {
-    local w h
-    w=$(xwininfo -id "$WINDOW" | awk '/Width:/ {print $2}')
-    h=$(xwininfo -id "$WINDOW" | awk '/Height:/ {print $2}')
+    local w="" h="" i
+    # The window manager may still be making it so (fullscreen, a resize) on a busy machine.
+    for i in $(seq 50); do
+        expect_game_shown
+        w=$(xwininfo -id "$WINDOW" 2>/dev/null | awk '/Width:/ {print $2}')
+        h=$(xwininfo -id "$WINDOW" 2>/dev/null | awk '/Height:/ {print $2}')
+        [ "$w" = "$1" ] && [ "$h" = "$2" ] && break
+        sleep 0.1
+    done
     if [ "$w" != "$1" ] || [ "$h" != "$2" ]; then
-        fail "expected a window of $1x$2, saw ${w}x$h"
+        fail "expected a window of $1x$2, saw ${w}x$h within 5 s"
     fi
     note "window is $1x$2"
 }
@@ -428,7 +443,7 @@ start_name_entry_typing_bob() {
     low_table >"$GAME_DIR/trevlo3.txt"
     start_game_in "$GAME_DIR"
     press Return
-    expect_text 10 28 15 "< Press [Space] to Start >" 6
+    expect_text 10 28 15 "< Press [Space] to Start >" $START_COVERED
     press Escape Escape
     expect_text 9 29 15 "Trevlo 3: High Score!"
     type_text "Bob"

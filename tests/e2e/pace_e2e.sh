@@ -8,7 +8,6 @@
 . "$(dirname "$0")/lib.sh" "$1"
 
 WHITE=15
-COVERED=6
 
 # settings_with_speed SLOW: the default settings file with that game speed.
 settings_with_speed() {
@@ -76,7 +75,7 @@ play_at_speed() {
     local menu_x game_x menu game
     menu_x=$(window_updates 1.5) || fail "cannot count the window's updates"
     press Return
-    expect_text 10 28 $WHITE "< Press [Space] to Start >" $COVERED
+    expect_text 10 28 $WHITE "< Press [Space] to Start >" $START_COVERED
     press space
     sleep 0.5
     game_x=$(window_updates 2.5) || fail "cannot count the window's updates"

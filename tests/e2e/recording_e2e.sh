@@ -8,7 +8,6 @@
 . "$(dirname "$0")/lib.sh" "$1"
 
 WHITE=15
-COVERED=6
 REPLAY=$E2E_BUILD/trevlo3-replay
 
 # last_globals TRACE NAME...: the values of these globals in the last line of a trace.
@@ -54,7 +53,7 @@ start_recorded_game() {
 play_a_game() {
     expect_text 11 29 $WHITE "-> Play Game  "
     press Return
-    expect_text 10 28 $WHITE "< Press [Space] to Start >" $COVERED
+    expect_text 10 28 $WHITE "< Press [Space] to Start >" $START_COVERED
     press space
     sleep 1
     press Right Right Up

@@ -7,7 +7,6 @@
 . "$(dirname "$0")/lib.sh" "$1"
 
 WHITE=15
-COVERED=6 # tokens drawn after the prompts may cover a few cells
 ENTRY_CAPTION="Trevlo 3: High Score!"
 MENU_CAPTION="Trevlo 3: Vembrolaxis"
 
@@ -16,7 +15,7 @@ play_a_whole_game() {
     start_game
     expect_text 11 29 $WHITE "-> Play Game  "
     press Return
-    expect_text 10 28 $WHITE "< Press [Space] to Start >" $COVERED
+    expect_text 10 28 $WHITE "< Press [Space] to Start >" $START_COVERED
     # Hold Left (the ball rests on the left edge and the creeping camera carries
     # it into the gaps), tap Right now and then, and continue after each landing.
     # Most such games lose their lives within two minutes, but a city with long
@@ -100,7 +99,7 @@ f12_in_the_middle_of_a_game() {
     start_display 1024x768
     start_game
     press Return
-    expect_text 10 28 $WHITE "< Press [Space] to Start >" $COVERED
+    expect_text 10 28 $WHITE "< Press [Space] to Start >" $START_COVERED
     press space Right
     sleep 3
     press F12
