@@ -1,21 +1,16 @@
-// The sharp fractional scale: where a window pixel's centre falls in the picture enlarged
-// by the next whole factor, and the linear mix of the two enlarged pixels nearest it in
-// each direction. Inside a game pixel both are that pixel, so the mix only ever happens
-// on the one window column or row where two game pixels meet.
+// The sharp fractional scale: each window pixel shows the game pixel under its centre,
+// and the one window pixel an edge between two game pixels crosses mixes the two by the
+// share of it each covers, so every game pixel is as wide as the scale to within one
+// window pixel and sharp.
 #include "picture/sharp_scale.h"
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstring>
 
 namespace trevlo {
 
 namespace {
-// Four fifths: a whole factor that fills less than this of the largest fit loses to the
-// fractional scale.
-constexpr double WHOLE_FILL_KEPT = 0.8;
-
 std::uint32_t mix(std::uint32_t a, std::uint32_t b, unsigned weight) {
     if (weight == 0 || a == b) return a;
     // Red and blue, then green, two bytes at a time in 8.8 fixed point.
@@ -32,20 +27,20 @@ std::uint32_t mix(std::uint32_t a, std::uint32_t b, unsigned weight) {
 PictureFit fit_picture(int window_width, int window_height, ScaleRule rule) {
     PictureFit fit;
     fit.place = place_picture(window_width, window_height);
-    const double largest = std::min(static_cast<double>(window_width) / SCREEN_WIDTH,
-                                    static_cast<double>(window_height) / SCREEN_HEIGHT);
-    if (rule == ScaleRule::whole_only || largest <= 1.0 ||
-        fit.place.scale >= WHOLE_FILL_KEPT * largest) {
+    // The limiting side: the width on a window taller than 4:3, else the height. Filled
+    // exactly, the other keeps the picture's 4:3.
+    const bool width_limits = window_width * SCREEN_HEIGHT <= window_height * SCREEN_WIDTH;
+    const int filled = width_limits ? window_width : window_height;
+    const int whole_side = (width_limits ? SCREEN_WIDTH : SCREEN_HEIGHT) * fit.place.scale;
+    if (rule == ScaleRule::whole_only || filled <= whole_side + WHOLE_FIT_SLACK) {
         fit.x = fit.place.x;
         fit.y = fit.place.y;
         fit.width = fit.place.width();
         fit.height = fit.place.height();
-        fit.enlarge = fit.place.scale;
         return fit;
     }
     fit.whole = false;
-    // The limiting side is filled exactly; the other keeps the picture's 4:3.
-    if (window_width * SCREEN_HEIGHT <= window_height * SCREEN_WIDTH) {
+    if (width_limits) {
         fit.width = window_width;
         fit.height = window_width * SCREEN_HEIGHT / SCREEN_WIDTH;
     } else {
@@ -54,25 +49,38 @@ PictureFit fit_picture(int window_width, int window_height, ScaleRule rule) {
     }
     fit.x = (window_width - fit.width) / 2;
     fit.y = (window_height - fit.height) / 2;
-    fit.enlarge = fit.place.scale + 1;
     return fit;
 }
 
-// Window pixel d's centre lies at (d + 1/2) * enlarged / target - 1/2 in the enlarged
-// picture, between enlarged pixels floor and floor + 1: as a linear filter samples it.
-std::vector<SharpScaler::Tap> SharpScaler::taps(int source, int target, int enlarge) {
+namespace {
+// Rounds toward minus infinity, as the rule's floor does for the first window pixels.
+long long floor_divide(long long a, long long b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+} // namespace
+
+SharpTap sharp_tap(int d, int source, int target) {
+    const long long s = source, t = target;
+    const long long i = floor_divide((2LL * d + 1) * s - t, 2 * t);
+    const long long covered = ((d + 1LL) * s - (i + 1) * t) * 256 + s / 2;
+    const long long weight = std::clamp<long long>(floor_divide(covered, s), 0, 256);
+    SharpTap tap;
+    tap.first = static_cast<int>(std::clamp<long long>(i, 0, s - 1));
+    tap.second = static_cast<int>(std::clamp<long long>(i + 1, 0, s - 1));
+    tap.weight = static_cast<int>(weight);
+    if (tap.weight == 256) tap.first = tap.second;
+    if (tap.weight == 256 || tap.first == tap.second) tap.weight = 0;
+    if (tap.weight == 0) tap.second = tap.first;
+    return tap;
+}
+
+std::vector<SharpScaler::Tap> SharpScaler::taps(int source, int target) {
     std::vector<Tap> result(static_cast<std::size_t>(target));
-    const int enlarged = source * enlarge;
     for (int d = 0; d < target; ++d) {
-        const double at = std::max(0.0, (d + 0.5) * enlarged / target - 0.5);
-        const int below = std::min(static_cast<int>(at), enlarged - 1);
-        const int above = std::min(below + 1, enlarged - 1);
-        Tap& tap = result[static_cast<std::size_t>(d)];
-        tap.first = static_cast<std::uint16_t>(below / enlarge);
-        tap.second = static_cast<std::uint16_t>(above / enlarge);
-        const int weight = static_cast<int>(std::lround((at - below) * 256));
-        tap.weight = tap.first == tap.second ? 0 : static_cast<std::uint16_t>(weight);
-        if (tap.weight == 0) tap.second = tap.first;
+        const SharpTap tap = sharp_tap(d, source, target);
+        result[static_cast<std::size_t>(d)] =
+            Tap{static_cast<std::uint16_t>(tap.first), static_cast<std::uint16_t>(tap.second),
+                static_cast<std::uint16_t>(tap.weight)};
     }
     return result;
 }
@@ -90,8 +98,8 @@ void SharpScaler::spans(const std::vector<Tap>& taps, std::vector<std::uint16_t>
 }
 
 void SharpScaler::fit(const PictureFit& fit) {
-    columns_ = taps(SCREEN_WIDTH, fit.width, fit.enlarge);
-    rows_ = taps(SCREEN_HEIGHT, fit.height, fit.enlarge);
+    columns_ = taps(SCREEN_WIDTH, fit.width);
+    rows_ = taps(SCREEN_HEIGHT, fit.height);
     spans(columns_, first_column_, last_column_, SCREEN_WIDTH);
     spans(rows_, first_row_, last_row_, SCREEN_HEIGHT);
     for (std::size_t i = 0; i < colour_.size(); ++i) colour_[i] = argb_of(PALETTE[i]);
