@@ -11,8 +11,9 @@
 namespace trevlo {
 
 namespace {
+// Two window pixels mixed, `weight` of 256 the second's (equal pixels and the weight 0
+// come out unchanged from the sum): for the tables of colour pairs.
 std::uint32_t mix(std::uint32_t a, std::uint32_t b, unsigned weight) {
-    if (weight == 0 || a == b) return a;
     // Red and blue, then green, two bytes at a time in 8.8 fixed point.
     const unsigned keep = 256 - weight;
     // Rounded to the nearest: a half (128 in each two-byte lane) before the shift.
@@ -102,43 +103,69 @@ void SharpScaler::fit(const PictureFit& fit) {
     rows_ = taps(SCREEN_HEIGHT, fit.height);
     spans(columns_, first_column_, last_column_, SCREEN_WIDTH);
     spans(rows_, first_row_, last_row_, SCREEN_HEIGHT);
+    width_ = columns_.size();
+    lines_.assign(width_ * SCREEN_HEIGHT, 0);
+    spans_.reserve(SCREEN_WIDTH * SCREEN_HEIGHT / 16);
     for (std::size_t i = 0; i < colour_.size(); ++i) colour_[i] = argb_of(PALETTE[i]);
+    pair_tables();
 }
 
-void SharpScaler::draw(const ScreenBuffer& screen, std::uint32_t* out, std::ptrdiff_t pitch) const {
-    draw_block(screen, out, pitch, 0, static_cast<int>(columns_.size()) - 1, 0,
-               static_cast<int>(rows_.size()) - 1);
-}
-
-void SharpScaler::draw_block(const ScreenBuffer& screen, std::uint32_t* out, std::ptrdiff_t pitch,
-                             int left, int right, int top, int bottom) const {
-    const std::array<std::uint32_t, 16>& colour = colour_;
-    for (int r = top; r <= bottom; ++r) {
-        const Tap& row = rows_[static_cast<std::size_t>(r)];
-        const std::uint8_t* upper =
-            &screen.pixels[static_cast<std::size_t>(row.first) * SCREEN_WIDTH];
-        const std::uint8_t* lower =
-            &screen.pixels[static_cast<std::size_t>(row.second) * SCREEN_WIDTH];
-        std::uint32_t* line = out + r * pitch;
-        if (row.weight == 0) {
-            for (int c = left; c <= right; ++c) {
-                const Tap& column = columns_[static_cast<std::size_t>(c)];
-                const std::uint32_t here = colour[upper[column.first] & 15u];
-                line[c] = column.weight == 0
-                              ? here
-                              : mix(here, colour[upper[column.second] & 15u], column.weight);
-            }
-            continue;
+// A table of the colour pairs for each weight the columns use (a few at the common
+// scales: 5 at 1.6, 4 at 2.25), each column pointed at its own.
+void SharpScaler::pair_tables() {
+    std::array<int, 257> table_of{};
+    table_of.fill(-1);
+    pairs_.clear();
+    pair_table_.resize(columns_.size());
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        const unsigned weight = columns_[c].weight;
+        if (table_of[weight] < 0) {
+            table_of[weight] = static_cast<int>(pairs_.size());
+            for (std::size_t a = 0; a < 16; ++a)
+                for (std::size_t b = 0; b < 16; ++b)
+                    pairs_.push_back(mix(colour_[a], colour_[b], weight));
         }
-        for (int c = left; c <= right; ++c) {
-            const Tap& column = columns_[static_cast<std::size_t>(c)];
-            const std::uint32_t top_mix = mix(colour[upper[column.first] & 15u],
-                                              colour[upper[column.second] & 15u], column.weight);
-            const std::uint32_t bottom_mix = mix(colour[lower[column.first] & 15u],
-                                                 colour[lower[column.second] & 15u], column.weight);
-            line[c] = mix(top_mix, bottom_mix, row.weight);
-        }
+        pair_table_[c] = static_cast<std::uint32_t>(table_of[weight]);
     }
+}
+
+void SharpScaler::draw(const ScreenBuffer& screen, std::uint32_t* out, std::ptrdiff_t pitch) {
+    const int right = static_cast<int>(columns_.size()) - 1;
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) scale_line(screen, y, 0, right);
+    for (int r = 0; r < static_cast<int>(rows_.size()); ++r)
+        compose_row(r, out + r * pitch, 0, right);
+}
+
+// Each window column from its table of the 16 x 16 colour pairs at its weight: one
+// look-up, no branch, whether it shows one game pixel (the weight 0) or mixes two.
+inline void SharpScaler::scale_line(const ScreenBuffer& screen, int y, int left, int right) {
+    const std::uint8_t* row = &screen.pixels[static_cast<std::size_t>(y) * SCREEN_WIDTH];
+    std::uint32_t* line = &lines_[static_cast<std::size_t>(y) * width_];
+    const std::uint32_t* pairs = pairs_.data();
+    for (int c = left; c <= right; ++c) {
+        const Tap& column = columns_[static_cast<std::size_t>(c)];
+        line[c] = pairs[pair_table_[static_cast<std::size_t>(c)] + (row[column.first] & 15u) * 16 +
+                        (row[column.second] & 15u)];
+    }
+}
+
+// A window row inside a game row is that row's line; one an edge crosses mixes the lines
+// of the rows either side.
+inline void SharpScaler::compose_row(int r, std::uint32_t* out, int left, int right) const {
+    const Tap& tap = rows_[static_cast<std::size_t>(r)];
+    if (tap.weight == 0) {
+        std::memcpy(out + left, &lines_[tap.first * width_] + left,
+                    static_cast<std::size_t>(right - left + 1) * 4);
+        return;
+    }
+    // Byte by byte, as mix() does it for each of them: the compiler mixes sixteen at once.
+    const auto* a = reinterpret_cast<const std::uint8_t*>(&lines_[tap.first * width_] + left);
+    const auto* b = reinterpret_cast<const std::uint8_t*>(&lines_[tap.second * width_] + left);
+    auto* to = reinterpret_cast<std::uint8_t*>(out + left);
+    const std::uint16_t weight = tap.weight, keep = static_cast<std::uint16_t>(256 - weight);
+    const int bytes = (right - left + 1) * 4;
+    for (int i = 0; i < bytes; ++i)
+        to[i] = static_cast<std::uint8_t>((a[i] * keep + b[i] * weight + 128) >> 8);
 }
 
 namespace {
@@ -165,11 +192,17 @@ int last_differing(std::uint64_t differ) {
 // Runs of pixels that differ from what is shown, each drawn again with the window pixels
 // that show any of it (their mixes reach into the neighbours' pixels). The rain changes
 // single pixels all over the picture, so a run starts and ends at the pixels that differ.
+// Two passes, as draw's: first the lines of the game rows, only their runs of pixels that
+// differ from what is shown (with the window columns that show any of them: their mixes
+// reach into the neighbours' pixels); then the window rows showing those game rows, only
+// in those columns. A window row an edge crosses mixes two game rows and is drawn for the
+// changes of each, once per change, not again for every row the change lies on.
 PictureRect SharpScaler::update(const ScreenBuffer& screen, ScreenBuffer& shown, std::uint32_t* out,
-                                std::ptrdiff_t pitch) const {
-    PictureRect changed;
-    changed.left = changed.top = 1 << 30;
+                                std::ptrdiff_t pitch) {
+    spans_.clear();
+    int top = SCREEN_HEIGHT, bottom = -1;
     for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+        span_start_[static_cast<std::size_t>(y)] = static_cast<std::uint32_t>(spans_.size());
         const std::uint8_t* now = &screen.pixels[static_cast<std::size_t>(y) * SCREEN_WIDTH];
         std::uint8_t* was = &shown.pixels[static_cast<std::size_t>(y) * SCREEN_WIDTH];
         if (std::memcmp(now, was, SCREEN_WIDTH) == 0) continue;
@@ -184,18 +217,31 @@ PictureRect SharpScaler::update(const ScreenBuffer& screen, ScreenBuffer& shown,
                 last = x + last_differing(differ);
             }
             std::memcpy(was + first, now + first, static_cast<std::size_t>(last - first + 1));
-            const int left = first_column_[static_cast<std::size_t>(first)];
-            const int right = last_column_[static_cast<std::size_t>(last)];
-            const int top = first_row_[static_cast<std::size_t>(y)];
-            const int bottom = last_row_[static_cast<std::size_t>(y)];
-            draw_block(screen, out, pitch, left, right, top, bottom);
-            changed.left = std::min(changed.left, left);
-            changed.right = std::max(changed.right, right);
-            changed.top = std::min(changed.top, top);
-            changed.bottom = std::max(changed.bottom, bottom);
+            const Span span{first_column_[static_cast<std::size_t>(first)],
+                            last_column_[static_cast<std::size_t>(last)]};
+            scale_line(screen, y, span.left, span.right);
+            spans_.push_back(span);
+        }
+        top = std::min(top, y);
+        bottom = y;
+    }
+    span_start_[SCREEN_HEIGHT] = static_cast<std::uint32_t>(spans_.size());
+    if (bottom < 0) return PictureRect{};
+    PictureRect changed{1 << 30, first_row_[static_cast<std::size_t>(top)], -1,
+                        last_row_[static_cast<std::size_t>(bottom)]};
+    for (int r = changed.top; r <= changed.bottom; ++r) {
+        const Tap& tap = rows_[static_cast<std::size_t>(r)];
+        for (int y : {static_cast<int>(tap.first), static_cast<int>(tap.second)}) {
+            for (std::uint32_t i = span_start_[static_cast<std::size_t>(y)];
+                 i < span_start_[static_cast<std::size_t>(y) + 1]; ++i) {
+                const Span& span = spans_[i];
+                compose_row(r, out + r * pitch, span.left, span.right);
+                changed.left = std::min<int>(changed.left, span.left);
+                changed.right = std::max<int>(changed.right, span.right);
+            }
+            if (tap.first == tap.second) break;
         }
     }
-    if (changed.right < 0) return PictureRect{};
     return changed;
 }
 

@@ -61,7 +61,8 @@ SharpTap sharp_tap(int d, int source, int target);
 
 // The sharp fractional scale done on the CPU into 32-bit window pixels (PixelFormat
 // argb), only where the picture changed: the cost follows the pixels that change, as
-// update_picture's does for whole factors.
+// update_picture's does for whole factors. In two passes: each game row scaled across
+// into a line it keeps, then each window row a copy of one line or the mix of two.
 class SharpScaler {
   public:
     // Works out the taps of every window column and row for a fractional fit (any
@@ -69,14 +70,14 @@ class SharpScaler {
     void fit(const PictureFit& fit);
 
     // The whole picture into `out` (its top-left pixel; rows `pitch` pixels apart).
-    void draw(const ScreenBuffer& screen, std::uint32_t* out, std::ptrdiff_t pitch) const;
+    void draw(const ScreenBuffer& screen, std::uint32_t* out, std::ptrdiff_t pitch);
 
     // As update_picture does: `shown` holds the indices `out` shows, and only the game
     // pixels that differ from them are drawn again, with the window pixels their mixes
     // reach; `shown` then equals the screen. Gives the changed part in window pixels
     // relative to the picture's top left (empty when nothing changed).
     PictureRect update(const ScreenBuffer& screen, ScreenBuffer& shown, std::uint32_t* out,
-                       std::ptrdiff_t pitch) const;
+                       std::ptrdiff_t pitch);
 
   private:
     // One window column or row: the game pixels of its two taps and the weight of
@@ -84,13 +85,30 @@ class SharpScaler {
     struct Tap {
         std::uint16_t first = 0, second = 0, weight = 0;
     };
-    void draw_block(const ScreenBuffer& screen, std::uint32_t* out, std::ptrdiff_t pitch, int left,
-                    int right, int top, int bottom) const;
+    void pair_tables();
+    // Game row y's pixels into its line, window columns left..right.
+    void scale_line(const ScreenBuffer& screen, int y, int left, int right);
+    // Window row r from the lines, columns left..right.
+    void compose_row(int r, std::uint32_t* out, int left, int right) const;
     static std::vector<Tap> taps(int source, int target);
     static void spans(const std::vector<Tap>& taps, std::vector<std::uint16_t>& first,
                       std::vector<std::uint16_t>& last, int source);
 
     std::vector<Tap> columns_, rows_;
+    // Each game row scaled across, the picture's width apart.
+    std::vector<std::uint32_t> lines_;
+    // Window pixels of every pair of colours at each weight the columns use, 256 a table,
+    // and for each window column where its table starts.
+    std::vector<std::uint32_t> pairs_;
+    std::vector<std::uint32_t> pair_table_;
+    std::size_t width_ = 0;
+    // An update's changed window columns of each game row: rows y's are spans_ from
+    // span_start_[y] up to span_start_[y + 1].
+    struct Span {
+        std::uint16_t left, right;
+    };
+    std::vector<Span> spans_;
+    std::array<std::uint32_t, SCREEN_HEIGHT + 1> span_start_{};
     // For each game column and row, the window columns and rows that show any of it.
     std::vector<std::uint16_t> first_column_, last_column_, first_row_, last_row_;
     std::array<std::uint32_t, 16> colour_{};
