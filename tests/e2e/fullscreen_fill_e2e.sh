@@ -30,28 +30,36 @@ waiting_game_fullscreen() {
     sleep 1
 }
 
-# shots_around_scroll_lock NAME: two screenshots of the window and between them the game's
-# own screenshot (Scroll Lock) as a PPM; prints "BEFORE.ppm AFTER.ppm GAME.ppm". The rain
-# moves between them: what the two window shots show alike is what the game's shows.
-shots_around_scroll_lock() {
-    local before after png game
-    before=$(screenshot "$1") || fail "no screenshot"
+# game_shot NAME N: Scroll Lock, and the game's own screenshot trevlo3-000N.png as a PPM;
+# prints its name.
+game_shot() {
+    local png=""
     press Scroll_Lock
-    png=""
     for _ in $(seq 50); do
-        png=$(find "$GAME_HOME" -name "trevlo3-*.png" | head -n 1)
+        png=$(find "$GAME_HOME" -name "trevlo3-000$2.png" | head -n 1)
         [ -n "$png" ] && break
         sleep 0.1
     done
-    [ -n "$png" ] || fail "Scroll Lock wrote no screenshot under $GAME_HOME"
-    after=$(screenshot "$1") || fail "no screenshot"
-    game=$E2E_WORK/$1.$BASHPID.game.ppm
-    "$TO_PPM" "$png" "$game" >/dev/null || fail "libpng does not read $png"
-    echo "$before $after $game"
+    [ -n "$png" ] || fail "Scroll Lock wrote no trevlo3-000$2.png under $GAME_HOME"
+    "$TO_PPM" "$png" "$E2E_WORK/$1.$BASHPID.$2.ppm" >/dev/null || fail "libpng does not read $png"
+    echo "$E2E_WORK/$1.$BASHPID.$2.ppm"
 }
 
-# measure MODE BEFORE.ppm AFTER.ppm GAME.ppm: the picture measured in python (see the
-# top), only where the two window shots agree; status 1 when a check fails.
+# shots_around_scroll_lock NAME: screenshots of the window and the game's own between
+# them, window, game, window, game; prints "WINDOW WINDOW GAME GAME". The rain moves
+# between them: what both window shots and both of the game's show alike stood still.
+shots_around_scroll_lock() {
+    local before after first second
+    before=$(screenshot "$1") || fail "no screenshot"
+    first=$(game_shot "$1" 1) || exit 1
+    after=$(screenshot "$1") || fail "no screenshot"
+    second=$(game_shot "$1" 2) || exit 1
+    echo "$before $after $first $second"
+}
+
+# measure MODE WINDOW.ppm WINDOW.ppm GAME.ppm GAME.ppm: the picture measured in python (see
+# the top), only where the two window shots and the game's two agree; status 1 when a
+# check fails.
 #   place: prints "picture WxH at (X, Y), scale SX x SY" from where the white of the
 #     text (and the ball) begins and ends in the window and in the game's picture
 #   strokes: the one-pixel strokes of the status line at the measured place
@@ -66,10 +74,11 @@ def read(path):
     samples = data[h.end():][::2 if maxval > 255 else 1]
     return w, ht, samples
 
-mode, wpath, apath, gpath = sys.argv[1:5]
+mode, wpath, apath, gpath, hpath = sys.argv[1:6]
 W, H, wpx = read(wpath)
 _, _, apx = read(apath)
 GW, GH, gpx = read(gpath)
+_, _, hpx = read(hpath)
 assert (GW, GH) == (640, 480), "the game's screenshot is %dx%d" % (GW, GH)
 
 def wat(x, y):
@@ -84,9 +93,14 @@ def gat(x, y):
     i = (y * GW + x) * 3
     return tuple(gpx[i:i + 3])
 
+def game_steady(x, y):
+    i = (y * GW + x) * 3
+    return gpx[i:i + 3] == hpx[i:i + 3]
+
 # White (colour 15) in the game's picture; in the window's, a pixel at least 70 % white
 # over black (the grey rain stays below two thirds), where both window shots agree.
-gw = [(x, y) for y in range(GH) for x in range(GW) if gat(x, y) == (255, 255, 255)]
+gw = [(x, y) for y in range(GH) for x in range(GW)
+      if gat(x, y) == (255, 255, 255) and game_steady(x, y)]
 ww = [(x, y) for y in range(H) for x in range(W)
       if min(wpx[(y * W + x) * 3:(y * W + x) * 3 + 3]) > 0.7 * 255 and steady(x, y)]
 gx0, gx1 = min(x for x, _ in gw), max(x for x, _ in gw)
@@ -137,6 +151,8 @@ for across in (True, False):
             a, b = line[1], line[0]
             if a != (255, 255, 255) or a == b or line[2] != b or any(row != line for row in beside):
                 continue
+            if not all(game_steady(gx + i, gy + j) for i in (-1, 0, 1) for j in (-1, 0, 1)):
+                continue
             if across:
                 lo, hi = span(left, gx)
                 other = int(top + (gy + 0.5) * s)
@@ -180,8 +196,10 @@ fills() {
     read -r width height left top <<<"$(echo "$out" | sed 's/picture \([0-9]*\)x\([0-9]*\) at (\(-*[0-9]*\), \(-*[0-9]*\)).*/\1 \2 \3 \4/')"
     note "$1: $out, $((height * 1000 / h / 10)).$((height * 1000 / h % 10)) % of the height"
     [ $((height * 100)) -ge $((h * 99)) ] || fail "the picture is $height of $h rows"
-    [ "$top" -ge -1 ] && [ $((top + height)) -le $((h + 1)) ] &&
-        [ "$left" -ge -1 ] && [ $((left + width)) -le $((w + 1)) ] || fail "the picture leaves the screen: $out"
+    if [ "$top" -lt -1 ] || [ $((top + height)) -gt $((h + 1)) ] ||
+        [ "$left" -lt -1 ] || [ $((left + width)) -gt $((w + 1)) ]; then
+        fail "the picture leaves the screen: $out"
+    fi
     press F12
     expect_exit 0 3
 }
@@ -194,7 +212,7 @@ strokes() {
     # shellcheck disable=SC2086 # two file names
     out=$(measure strokes $shots)
     local status=$?
-    note "$(echo "$out" | sed 's/^ *//')"
+    note "${out#"${out%%[! ]*}"}"
     [ "$status" -eq 0 ] || { keep_for_inspection "${shots%% *}" strokes; fail "uneven strokes: $out"; }
     press F12
     expect_exit 0 3
