@@ -16,6 +16,7 @@
 #include "hosts/headless/headless_host.h"
 #include "picture/present.h"
 #include "picture/screen.h"
+#include "picture/sharp_scale.h"
 #include "platform/system.h"
 #include "shell/main.h"
 
@@ -184,6 +185,47 @@ void BM_UpdateDrawnBandsMenuPass(benchmark::State& state) {
     update_frame_to_frame(state, menu_frames(), Compared::drawn_bands);
 }
 BENCHMARK(BM_UpdateDrawnBandsMenuPass)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The sharp scale frame to frame in the busy scene, fullscreen at 1366x768 (1.6) and
+// 1920x1080 (2.25): beside BM_UpdateDrawnBandsBusyFrame/2, what the window's CPU pays.
+void BM_SharpUpdateBusyFrame(benchmark::State& state) {
+    const TwoFrames frames = busy_frames();
+    const PictureFit fit = fit_picture(static_cast<int>(state.range(0)),
+                                       static_cast<int>(state.range(1)), ScaleRule::sharp);
+    SharpScaler scaler;
+    scaler.fit(fit);
+    auto shown = std::make_unique<ScreenBuffer>(*frames.first);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(fit.width) * fit.height);
+    scaler.draw(*shown, out.data(), fit.width);
+    bool to_second = true;
+    for (auto _ : state) {
+        const ScreenBuffer& next = to_second ? *frames.second : *frames.first;
+        benchmark::DoNotOptimize(scaler.update(next, *shown, out.data(), fit.width));
+        to_second = !to_second;
+    }
+    std::vector<std::uint32_t> whole(out.size());
+    scaler.draw(*shown, whole.data(), fit.width);
+    if (out != whole) state.SkipWithError("the updated picture differs from a full drawing");
+}
+BENCHMARK(BM_SharpUpdateBusyFrame)
+    ->Args({1366, 768})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
+
+// The whole sharp picture, as after a resize or an expose.
+void BM_SharpDrawWhole(benchmark::State& state) {
+    build_busy_scene();
+    const PictureFit fit = fit_picture(static_cast<int>(state.range(0)),
+                                       static_cast<int>(state.range(1)), ScaleRule::sharp);
+    SharpScaler scaler;
+    scaler.fit(fit);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(fit.width) * fit.height);
+    for (auto _ : state) {
+        scaler.draw(screen(), out.data(), fit.width);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_SharpDrawWhole)->Args({1366, 768})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 
 // Nothing changed: only the comparison.
 void BM_UpdatePictureUnchanged(benchmark::State& state) {

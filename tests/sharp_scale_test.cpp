@@ -1,7 +1,7 @@
 // The picture in a window of any size: which windows keep a whole factor, where the
-// fractional picture goes, and the sharp scale itself against its definition (the picture
-// enlarged by the next whole factor without smoothing, then sampled linearly at each window
-// pixel's centre), drawn whole and updated where the picture changed.
+// fractional picture goes, and the sharp scale itself against its definition (each window
+// pixel the game pixels under it, by the share of it each covers), its strokes as even as
+// the window's pixels allow, drawn whole and updated where the picture changed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,12 +18,12 @@ namespace {
 struct Fit {
     int window_width, window_height;
     bool whole;
-    int x, y, width, height, enlarge;
+    int x, y, width, height;
 };
 
 class FitTest : public testing::TestWithParam<Fit> {};
 
-TEST_P(FitTest, WholeWhereItFillsFourFifthsElseTheLimitingSide) {
+TEST_P(FitTest, FillsTheLimitingSideWholeWhereAWholeFactorDoes) {
     const Fit& want = GetParam();
     const PictureFit fit = fit_picture(want.window_width, want.window_height, ScaleRule::sharp);
     EXPECT_EQ(fit.whole, want.whole);
@@ -31,25 +31,39 @@ TEST_P(FitTest, WholeWhereItFillsFourFifthsElseTheLimitingSide) {
     EXPECT_EQ(fit.y, want.y);
     EXPECT_EQ(fit.width, want.width);
     EXPECT_EQ(fit.height, want.height);
-    EXPECT_EQ(fit.enlarge, want.enlarge);
-    // The fractional picture fills the window's limiting side (on the laptops' screens
-    // all of the height).
-    if (!fit.whole) {
-        EXPECT_TRUE(fit.width == want.window_width || fit.height == want.window_height);
+    // Any window larger than the picture: its height filled on 4:3 and wider, its width
+    // on taller ones, to within the slack a whole factor may leave.
+    if (want.window_width >= SCREEN_WIDTH && want.window_height >= SCREEN_HEIGHT) {
+        const bool width_limits =
+            want.window_width * SCREEN_HEIGHT <= want.window_height * SCREEN_WIDTH;
+        if (width_limits) {
+            EXPECT_GE(fit.width, want.window_width - WHOLE_FIT_SLACK);
+        } else {
+            EXPECT_GE(fit.height, want.window_height - WHOLE_FIT_SLACK);
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, FitTest,
     testing::Values(
-        Fit{1366, 768, false, 171, 0, 1024, 768, 2}, Fit{1280, 800, false, 107, 0, 1066, 800, 2},
-        Fit{1440, 900, false, 120, 0, 1200, 900, 2}, Fit{1536, 864, false, 192, 0, 1152, 864, 2},
-        Fit{1600, 900, false, 200, 0, 1200, 900, 2}, Fit{1024, 768, false, 0, 0, 1024, 768, 2},
-        Fit{1000, 1000, false, 0, 125, 1000, 750, 2}, Fit{3000, 1400, false, 567, 0, 1866, 1400, 3},
-        Fit{3000, 1500, true, 540, 30, 1920, 1440, 3}, Fit{1920, 1080, true, 320, 60, 1280, 960, 2},
-        Fit{2560, 1440, true, 320, 0, 1920, 1440, 3}, Fit{1280, 1024, true, 0, 32, 1280, 960, 2},
-        Fit{800, 600, true, 80, 60, 640, 480, 1}, Fit{640, 480, true, 0, 0, 640, 480, 1},
-        Fit{600, 400, true, -20, -40, 640, 480, 1}));
+        // Laptops' screens and the common desktops: the height, sharp.
+        Fit{1366, 768, false, 171, 0, 1024, 768}, Fit{1280, 800, false, 107, 0, 1066, 800},
+        Fit{1440, 900, false, 120, 0, 1200, 900}, Fit{1536, 864, false, 192, 0, 1152, 864},
+        Fit{1600, 900, false, 200, 0, 1200, 900}, Fit{1920, 1080, false, 240, 0, 1440, 1080},
+        Fit{1920, 1200, false, 160, 0, 1600, 1200}, Fit{3000, 1500, false, 500, 0, 2000, 1500},
+        Fit{3000, 1400, false, 567, 0, 1866, 1400}, Fit{3840, 2160, false, 480, 0, 2880, 2160},
+        // 4:3 and taller: the width.
+        Fit{1024, 768, false, 0, 0, 1024, 768}, Fit{800, 600, false, 0, 0, 800, 600},
+        Fit{1000, 1000, false, 0, 125, 1000, 750}, Fit{1080, 1920, false, 0, 555, 1080, 810},
+        // A whole factor that fills the side exactly or within a few pixels.
+        Fit{2560, 1440, true, 320, 0, 1920, 1440}, Fit{1280, 1024, true, 0, 32, 1280, 960},
+        Fit{1280, 964, true, 0, 2, 1280, 960}, Fit{1920, 1440, true, 0, 0, 1920, 1440},
+        Fit{642, 483, true, 1, 1, 640, 480}, Fit{640, 480, true, 0, 0, 640, 480},
+        // One pixel more than the slack: sharp.
+        Fit{1290, 965, false, 2, 0, 1286, 965},
+        // Smaller than the picture: the whole factor 1, cut.
+        Fit{600, 400, true, -20, -40, 640, 480}, Fit{1000, 470, true, 180, -5, 640, 480}));
 
 TEST(FitTest, WholeOnlyKeepsTheWholeFactor) {
     const PictureFit fit = fit_picture(1366, 768, ScaleRule::whole_only);
@@ -70,25 +84,25 @@ ScreenBuffer random_picture(unsigned seed) {
     return s;
 }
 
-// The definition, worked out on its own in floating point: enlarge without smoothing,
-// then sample linearly at the window pixel's centre.
+// The definition, worked out on its own in floating point: window pixel d covers [d, d + 1)
+// of the picture's span, game pixel g [g * s, (g + 1) * s); a window pixel is the mean of the
+// game pixels under it by the share of it each covers (at scales above 1, at most two).
+double share(int d, int g, double s) {
+    return std::max(0.0, std::min(d + 1.0, (g + 1) * s) - std::max(d + 0.0, g * s));
+}
+
 double channel_by_definition(const ScreenBuffer& s, const PictureFit& fit, int wx, int wy,
                              int shift) {
-    auto tap = [](int d, int target, int source, int enlarge, int& below, int& above) {
-        const double at = std::max(0.0, (d + 0.5) * source * enlarge / target - 0.5);
-        below = std::min(static_cast<int>(at), source * enlarge - 1);
-        above = std::min(below + 1, source * enlarge - 1);
-        return at - below;
-    };
-    int x0, x1, y0, y1;
-    const double fx = tap(wx, fit.width, SCREEN_WIDTH, fit.enlarge, x0, x1);
-    const double fy = tap(wy, fit.height, SCREEN_HEIGHT, fit.enlarge, y0, y1);
-    auto value = [&](int ex, int ey) {
-        return static_cast<double>(
-            (argb_of(PALETTE[s.at(ex / fit.enlarge, ey / fit.enlarge)]) >> shift) & 0xFF);
-    };
-    return (1 - fy) * ((1 - fx) * value(x0, y0) + fx * value(x1, y0)) +
-           fy * ((1 - fx) * value(x0, y1) + fx * value(x1, y1));
+    const double sx = static_cast<double>(fit.width) / SCREEN_WIDTH;
+    const double sy = static_cast<double>(fit.height) / SCREEN_HEIGHT;
+    double sum = 0;
+    for (int gy = static_cast<int>(wy / sy);
+         gy <= std::min(SCREEN_HEIGHT - 1, static_cast<int>((wy + 1) / sy)); ++gy)
+        for (int gx = static_cast<int>(wx / sx);
+             gx <= std::min(SCREEN_WIDTH - 1, static_cast<int>((wx + 1) / sx)); ++gx)
+            sum += share(wx, gx, sx) * share(wy, gy, sy) *
+                   ((argb_of(PALETTE[s.at(gx, gy)]) >> shift) & 0xFF);
+    return sum;
 }
 
 bool uniform_around(const ScreenBuffer& s, int x, int y) {
@@ -115,7 +129,7 @@ class SharpScaleTest : public testing::TestWithParam<std::pair<int, int>> {
     std::vector<std::uint32_t> out_;
 };
 
-TEST_P(SharpScaleTest, IsTheEnlargedPictureSampledLinearly) {
+TEST_P(SharpScaleTest, IsEachWindowPixelTheGamePixelsUnderIt) {
     const ScreenBuffer picture = random_picture(1);
     scaler_.draw(picture, out(), fit_.width);
     int mixed_inside = 0, off = 0;
@@ -178,8 +192,100 @@ TEST_P(SharpScaleTest, OnePixelChangedRedrawsOnlyTheWindowPixelsShowingIt) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, SharpScaleTest,
                          testing::Values(std::pair{1366, 768}, std::pair{1280, 800},
-                                         std::pair{1600, 900}, std::pair{1000, 1000},
-                                         std::pair{3000, 1400}));
+                                         std::pair{1600, 900}, std::pair{1920, 1080},
+                                         std::pair{1000, 1000}, std::pair{3000, 1400}));
+
+// The tap of each window column at the scale of 1366x768 (1.6) and of 1920x1080 (2.25):
+// a mix only where an edge between two game pixels falls inside the window pixel, by the
+// share the second covers; elsewhere the game pixel under the pixel's centre, alone.
+TEST(SharpTapTest, MixesOnlyTheWindowPixelAnEdgeCrosses) {
+    for (const auto& [source, target] :
+         {std::pair{640, 1024}, std::pair{480, 768}, std::pair{640, 1440}, std::pair{480, 1066}}) {
+        const double s = static_cast<double>(target) / source;
+        int mixed = 0;
+        for (int d = 0; d < target; ++d) {
+            const SharpTap tap = sharp_tap(d, source, target);
+            // The edge at k * s inside (d, d + 1): k * target strictly between d and d + 1
+            // times source.
+            const long long k = (static_cast<long long>(d) * source) / target + 1;
+            const bool edge_inside = k < source && k * target < (d + 1LL) * source;
+            const double covered = d + 1 - k * s;
+            const int want = static_cast<int>(std::lround(covered * 256));
+            if (edge_inside && want > 0 && want < 256) {
+                ++mixed;
+                EXPECT_EQ(tap.first, k - 1) << d;
+                EXPECT_EQ(tap.second, k) << d;
+                EXPECT_EQ(tap.weight, want) << d;
+            } else {
+                EXPECT_EQ(tap.weight, 0) << d;
+                EXPECT_EQ(tap.first, tap.second) << d;
+                EXPECT_EQ(tap.first, std::min(source - 1, static_cast<int>((d + 0.5) / s))) << d;
+            }
+        }
+        EXPECT_GT(mixed, source / 2) << target;
+    }
+}
+
+TEST(SharpTapTest, AWholeScaleIsNeverMixed) {
+    for (int d = 0; d < 1280; ++d) {
+        const SharpTap tap = sharp_tap(d, 640, 1280);
+        EXPECT_EQ(tap.weight, 0);
+        EXPECT_EQ(tap.first, d / 2);
+    }
+}
+
+// One-pixel white strokes on black, three game pixels apart, drawn at 1366x768 (1.6): each
+// stroke is 1 or 2 window pixels past the half-way mix, never more, its light adds up to
+// 1.6 pixels, and only the window columns (rows) an edge crosses are mixed.
+class StrokeTest : public testing::TestWithParam<bool> {};
+
+TEST_P(StrokeTest, EveryOnePixelStrokeIsOneOrTwoWindowPixelsAndWeighsTheScale) {
+    const bool columns = GetParam();
+    const PictureFit fit = fit_picture(1366, 768, ScaleRule::sharp);
+    ASSERT_FALSE(fit.whole);
+    SharpScaler scaler;
+    scaler.fit(fit);
+    ScreenBuffer strokes{};
+    for (int y = 0; y < SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x)
+            if ((columns ? x : y) % 3 == 1)
+                strokes.pixels[static_cast<std::size_t>(y) * SCREEN_WIDTH + x] = 15;
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(fit.width) * fit.height);
+    scaler.draw(strokes, out.data(), fit.width);
+    const int span = columns ? fit.width : fit.height;
+    const double s = span / static_cast<double>(columns ? SCREEN_WIDTH : SCREEN_HEIGHT);
+    // The light along the middle row (column) of the picture, 0..1 a window pixel.
+    std::vector<double> light(static_cast<std::size_t>(span));
+    for (int d = 0; d < span; ++d) {
+        const std::size_t at = columns ? static_cast<std::size_t>(fit.height / 2) * fit.width + d
+                                       : static_cast<std::size_t>(d) * fit.width + fit.width / 2;
+        light[static_cast<std::size_t>(d)] = (out[at] & 0xFF) / 255.0;
+    }
+    int strokes_seen = 0;
+    for (int g = 1; g < (columns ? SCREEN_WIDTH : SCREEN_HEIGHT); g += 3) {
+        const int from = static_cast<int>(g * s) - 1, to = static_cast<int>((g + 1) * s) + 1;
+        int wide = 0;
+        double sum = 0;
+        for (int d = std::max(0, from); d <= std::min(span - 1, to); ++d) {
+            const double l = light[static_cast<std::size_t>(d)];
+            wide += l > 0.5;
+            sum += l;
+            // Mixed only where an edge of the stroke lies inside the window pixel.
+            const bool edge_inside =
+                (d < g * s && g * s < d + 1) || (d < (g + 1) * s && (g + 1) * s < d + 1);
+            if (!edge_inside) {
+                EXPECT_TRUE(l == 0.0 || l == 1.0) << "window pixel " << d;
+            }
+        }
+        EXPECT_GE(wide, 1) << "stroke " << g;
+        EXPECT_LE(wide, 2) << "stroke " << g;
+        EXPECT_NEAR(sum, s, 0.02) << "stroke " << g;
+        ++strokes_seen;
+    }
+    EXPECT_GT(strokes_seen, 150);
+}
+
+INSTANTIATE_TEST_SUITE_P(ColumnsAndRows, StrokeTest, testing::Bool());
 
 } // namespace
 } // namespace trevlo

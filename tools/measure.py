@@ -4,7 +4,8 @@
 Time from start to the first picture; CPU of one core (and the X server's beside it) and
 wake-ups in the menu and in a running game; peak memory; the present period and its
 jitter at Full Speed at scale 1 and 2; the CPU of a running game fullscreen at 1366x768
-(the sharp fractional scale) and 1280x1024 (whole 2x); pictures a second against SLOW;
+(the sharp fractional scale) and 1280x1024 (whole 2x), and at 1920x1080 sharp and with
+--scale whole (2x); pictures a second against SLOW;
 how soon F12, the close button and SIGTERM act at the slowest speed; the busy game pass
 of the benchmark; and beside the CPU of the menu and the game, the floor: a bare window
 presenting at the same rate (trevlo3-present-floor). Builds nothing: give it a build
@@ -46,8 +47,12 @@ WIDE = "1920x1080"
 MENU_RATE = 1e6 / (PERIOD_US + 30000)
 GAME_RATE = 1e6 / (PERIOD_US + 2000)
 # Fullscreen on a laptop's screen, where the sharp fractional scale fills the height,
-# beside the whole factor 2 of 1280x1024.
-FULLSCREENS = [("sharp fractional, 1366x768", "1366x768"), ("whole factor 2, 1280x1024", "1280x1024")]
+# beside the whole factor 2 of 1280x1024; on 1920x1080 the sharp scale (2.25) beside the
+# whole factor 2 asked for with --scale whole.
+FULLSCREENS = [("sharp fractional, 1366x768", "1366x768", []),
+               ("whole factor 2, 1280x1024", "1280x1024", []),
+               ("sharp fractional, 1920x1080", "1920x1080", []),
+               ("whole factor 2, 1920x1080", "1920x1080", ["--scale", "whole"])]
 USAGE = "usage: python3 tools/measure.py BUILD_DIR [SECONDS]"
 
 
@@ -220,14 +225,14 @@ class Measure:
     def fullscreens(self):
         """Fullscreen under a window manager, in a running game at the default speed; the
         floor beside them is the game's of the window above."""
-        self.fulls = [(what, self.fullscreen_usage(size)) for what, size in FULLSCREENS]
+        self.fulls = [(what, self.fullscreen_usage(size, args)) for what, size, args in FULLSCREENS]
 
-    def fullscreen_usage(self, size):
+    def fullscreen_usage(self, size, args=()):
         screen = Screen(self.session, 2, size)
         manager = self.session.start(["openbox", "--sm-disable"], env=screen.env(),
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(1.0)
-        g = self.game(screen, args=["--fullscreen"])
+        g = self.game(screen, args=["--fullscreen"] + list(args))
         time.sleep(2.0)  # openbox gives the fullscreen window the keyboard
         screen.press("Return")
         time.sleep(0.5)
@@ -345,7 +350,7 @@ def report_cpu(m):
     for what, ((cpu, x_cpu, wakes), shown) in m.fulls:
         target = "<= 4 %  " if what.startswith("sharp") else "        "
         print("CPU in a running game, fullscreen, %s  %7.2f %%     %s (X server %.2f %%, %.0f "
-              "wake-ups a second; floor %s)" % (what.ljust(26)[:26], cpu, target, x_cpu, wakes,
+              "wake-ups a second; floor %s)" % (what.ljust(27)[:27], cpu, target, x_cpu, wakes,
                                                 game_floor))
         print("  status line: %s" % shown)
 

@@ -1,9 +1,8 @@
 // Presenting on the SDL window: only what changed since the last picture is converted and
 // sent, through a renderer on a graphics card or into the window's pixels, at whole factors
-// or at the sharp fractional scale (picture/sharp_scale.h), where a whole factor would leave
-// much of the window black: through a renderer, the picture drawn without smoothing into a
-// texture at the next whole factor and that scaled down with linear filtering; into the
-// window's own pixels, by our scaler, only where the picture changed.
+// or at the sharp fractional scale (picture/sharp_scale.h), where no whole factor fills the
+// window's height: by our scaler, only where the picture changed, either way. Through a
+// renderer into a texture of the picture's size in the window, drawn one to one.
 #include "hosts/sdl/sdl_presenter.h"
 
 #include <string_view>
@@ -71,13 +70,13 @@ PictureRect send(SDL_Window* window, const PictureRect& rect) {
     return rect;
 }
 
-// The enlarged texture in the window's own pixel format where the renderer has it: SDL's
-// software renderer scales linearly only between equal formats, and converts the whole
-// picture twice a frame otherwise. A graphics card takes the usual ARGB.
-Uint32 enlarged_format(SDL_Renderer* renderer, SDL_Window* window) {
+// The sharp texture in the window's own pixel format where that holds our 0x00RRGGBB
+// words: SDL's software renderer then copies it without converting every pixel of it.
+// A graphics card takes the usual ARGB.
+Uint32 sharp_texture_format(SDL_Renderer* renderer, SDL_Window* window) {
     const Uint32 window_format = SDL_GetWindowPixelFormat(window);
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) == 0) {
+    if (window_format == SDL_PIXELFORMAT_RGB888 && SDL_GetRendererInfo(renderer, &info) == 0) {
         for (Uint32 i = 0; i < info.num_texture_formats; ++i)
             if (info.texture_formats[i] == window_format) return window_format;
     }
@@ -86,7 +85,7 @@ Uint32 enlarged_format(SDL_Renderer* renderer, SDL_Window* window) {
 
 bool same_fit(const PictureFit& a, const PictureFit& b) {
     return a.whole == b.whole && a.x == b.x && a.y == b.y && a.width == b.width &&
-           a.height == b.height && a.enlarge == b.enlarge;
+           a.height == b.height;
 }
 } // namespace
 
@@ -129,7 +128,7 @@ bool SdlPresenter::open_renderer() {
 }
 
 void SdlPresenter::close() {
-    enlarged_.reset();
+    sharp_texture_.reset();
     texture_.reset();
     renderer_.reset();
 }
@@ -144,7 +143,13 @@ PictureRect SdlPresenter::show(const ScreenBuffer& screen) {
 
 void SdlPresenter::show_last_picture() {
     if (renderer_) {
-        SDL_UpdateTexture(texture_.get(), nullptr, argb_.data(), SCREEN_WIDTH * 4);
+        const PictureFit fit = renderer_fit();
+        if (!fit.whole && sharp_texture_for(fit)) {
+            draw_sharp_texture();
+            render_sharp_picture();
+            return;
+        }
+        upload_whole_argb();
         render_picture();
     } else if (SDL_Surface* target = SDL_GetWindowSurface(window_)) {
         redraw_window_surface(target);
@@ -153,20 +158,38 @@ void SdlPresenter::show_last_picture() {
 
 PictureRect SdlPresenter::present_through_renderer(const ScreenBuffer& screen,
                                                    const DrawnParts& drawn) {
+    if (auto sent = present_sharp_through_renderer(screen)) return *sent;
+    // The sharp texture no longer follows shown_; the 1x one is made whole again from
+    // shown_ where the sharp scale showed the pictures before.
+    sharp_texture_fresh_ = false;
+    const bool refreshed = argb_stale_;
+    if (refreshed) upload_whole_argb();
     const PictureRect changed =
         update_picture(screen, drawn, shown_, argb_.data(), 1, SCREEN_WIDTH);
-    if (changed.empty()) return changed;
+    if (changed.empty()) return refreshed ? render_picture() : changed;
     const SDL_Rect rect{changed.left, changed.top, changed.width(), changed.height()};
     SDL_UpdateTexture(texture_.get(), &rect, &argb_[changed.top * SCREEN_WIDTH + changed.left],
                       SCREEN_WIDTH * 4);
     return render_picture();
 }
 
+void SdlPresenter::upload_whole_argb() {
+    indices_to_argb(shown_, argb_.data());
+    SDL_UpdateTexture(texture_.get(), nullptr, argb_.data(), SCREEN_WIDTH * 4);
+    argb_stale_ = false;
+}
+
+PictureFit SdlPresenter::renderer_fit() const {
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(renderer_.get(), &width, &height) != 0) return PictureFit{};
+    return fit_picture(width, height, scale_rule_);
+}
+
 // A renderer presents the whole window each time.
 PictureRect SdlPresenter::render_picture() {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
-    if (render_sharp_picture()) return rect_of(0, 0, width, height);
+    render_whole_factors();
     SDL_Renderer* r = renderer_.get();
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
@@ -277,41 +300,73 @@ std::optional<PictureRect> SdlPresenter::redraw_sharp_window_surface(SDL_Surface
     return whole(*target);
 }
 
-// Through a renderer (a graphics card, or a driver asked for by SDL_RENDER_DRIVER): the
-// streaming texture at 1x, drawn with nearest into the enlarged target texture, that
-// drawn with linear filtering into the fit, on black.
-bool SdlPresenter::render_sharp_picture() {
+// Through a renderer (a graphics card, or a driver asked for by SDL_RENDER_DRIVER) at the
+// sharp scale: our scaler into pixels of the picture's size in the window, sent to a
+// texture of that size where they changed, drawn one to one. A renderer's own linear
+// filtering mixes across a whole enlarged pixel, not the one window pixel an edge crosses.
+std::optional<PictureRect>
+SdlPresenter::present_sharp_through_renderer(const ScreenBuffer& screen) {
+    const PictureFit fit = renderer_fit();
+    if (fit.whole || !sharp_texture_for(fit)) return std::nullopt;
+    if (!sharp_texture_fresh_) {
+        shown_ = screen;
+        draw_sharp_texture();
+    } else {
+        const PictureRect changed =
+            sharp_.update(screen, shown_, sharp_pixels_.data(), sharp_fit_.width);
+        if (changed.empty()) return changed;
+        const SDL_Rect rect{changed.left, changed.top, changed.width(), changed.height()};
+        SDL_UpdateTexture(
+            sharp_texture_.get(), &rect,
+            &sharp_pixels_[static_cast<std::size_t>(changed.top) * sharp_fit_.width + changed.left],
+            sharp_fit_.width * 4);
+    }
+    argb_stale_ = true;
+    return render_sharp_picture();
+}
+
+// The texture and the scaler for this fit, made anew for another one; false where the
+// renderer cannot make a texture that large: whole factors then.
+bool SdlPresenter::sharp_texture_for(const PictureFit& fit) {
+    if (sharp_texture_ && same_fit(fit, sharp_fit_)) return true;
     SDL_Renderer* r = renderer_.get();
-    int width = 0, height = 0;
-    if (SDL_GetRendererOutputSize(r, &width, &height) != 0) return false;
-    const PictureFit fit = fit_picture(width, height, scale_rule_);
-    if (fit.whole) {
-        render_whole_factors();
-        return false;
-    }
-    if (!enlarged_ || enlarged_factor_ != fit.enlarge) {
-        enlarged_.reset(SDL_CreateTexture(r, enlarged_format(r, window_), SDL_TEXTUREACCESS_TARGET,
-                                          SCREEN_WIDTH * fit.enlarge, SCREEN_HEIGHT * fit.enlarge));
-        enlarged_factor_ = enlarged_ ? fit.enlarge : 0;
-        if (!enlarged_) return false; // the renderer has no target textures: whole factors
-        SDL_SetTextureScaleMode(enlarged_.get(), SDL_ScaleModeLinear);
-        SDL_SetTextureBlendMode(enlarged_.get(), SDL_BLENDMODE_NONE);
-    }
+    sharp_texture_.reset(SDL_CreateTexture(r, sharp_texture_format(r, window_),
+                                           SDL_TEXTUREACCESS_STREAMING, fit.width, fit.height));
+    sharp_texture_fresh_ = false;
+    if (!sharp_texture_) return false;
+    SDL_SetTextureScaleMode(sharp_texture_.get(), SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(sharp_texture_.get(), SDL_BLENDMODE_NONE);
+    sharp_.fit(fit);
+    sharp_fit_ = fit;
+    sharp_surface_ = nullptr;
+    sharp_pixels_.assign(static_cast<std::size_t>(fit.width) * fit.height, 0);
+    return true;
+}
+
+// The whole sharp picture of shown_ into the texture.
+void SdlPresenter::draw_sharp_texture() {
+    sharp_.draw(shown_, sharp_pixels_.data(), sharp_fit_.width);
+    SDL_UpdateTexture(sharp_texture_.get(), nullptr, sharp_pixels_.data(), sharp_fit_.width * 4);
+    sharp_texture_fresh_ = true;
+    argb_stale_ = true;
+}
+
+PictureRect SdlPresenter::render_sharp_picture() {
+    SDL_Renderer* r = renderer_.get();
     if (!renderer_sharp_) {
         // Our own rectangle in window pixels, not the whole-factor logical size.
         SDL_RenderSetIntegerScale(r, SDL_FALSE);
         SDL_RenderSetLogicalSize(r, 0, 0);
         renderer_sharp_ = true;
     }
-    SDL_SetRenderTarget(r, enlarged_.get());
-    SDL_RenderCopy(r, texture_.get(), nullptr, nullptr);
-    SDL_SetRenderTarget(r, nullptr);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
-    const SDL_Rect shown{fit.x, fit.y, fit.width, fit.height};
-    SDL_RenderCopy(r, enlarged_.get(), nullptr, &shown);
+    const SDL_Rect shown{sharp_fit_.x, sharp_fit_.y, sharp_fit_.width, sharp_fit_.height};
+    SDL_RenderCopy(r, sharp_texture_.get(), nullptr, &shown);
     SDL_RenderPresent(r);
-    return true;
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(r, &width, &height);
+    return rect_of(0, 0, width, height);
 }
 
 // Back to a whole factor: the renderer's logical size and whole scaling again.

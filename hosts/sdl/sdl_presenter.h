@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "picture/present.h"
 #include "picture/screen.h"
@@ -55,7 +56,12 @@ class SdlPresenter {
     std::optional<PictureRect> present_sharp_on_window_surface(SDL_Surface* target,
                                                                const ScreenBuffer& screen);
     std::optional<PictureRect> redraw_sharp_window_surface(SDL_Surface* target);
-    bool render_sharp_picture();
+    void upload_whole_argb();
+    PictureFit renderer_fit() const;
+    std::optional<PictureRect> present_sharp_through_renderer(const ScreenBuffer& screen);
+    bool sharp_texture_for(const PictureFit& fit);
+    void draw_sharp_texture();
+    PictureRect render_sharp_picture();
     void render_whole_factors();
 
     SDL_Window* window_ = nullptr;
@@ -67,15 +73,18 @@ class SdlPresenter {
     // other surface (after a resize) is drawn whole before changes are sent.
     SDL_Surface* framed_surface_ = nullptr;
     // The sharp fractional scale into the window's pixels: the scaler fit for the surface
-    // it last drew whole, at that fit.
+    // it last drew whole, at that fit (through a renderer, for the sharp texture).
     SharpScaler sharp_;
     SDL_Surface* sharp_surface_ = nullptr;
     PictureFit sharp_fit_;
-    // Through a renderer: the picture enlarged by the next whole factor, drawn into this
-    // texture without smoothing and from it scaled down with linear filtering.
-    std::unique_ptr<SDL_Texture, TextureDeleter> enlarged_;
-    int enlarged_factor_ = 0;
+    // Through a renderer at the sharp scale: the scaler's pixels at sharp_fit_'s size and
+    // the texture they are sent to, drawn one to one; fresh while both show shown_.
+    std::unique_ptr<SDL_Texture, TextureDeleter> sharp_texture_;
+    std::vector<std::uint32_t> sharp_pixels_;
+    bool sharp_texture_fresh_ = false;
     bool renderer_sharp_ = false;
+    // argb_ and the 1x texture lag shown_ while the sharp texture shows the pictures.
+    bool argb_stale_ = false;
     // Set by the first picture shown.
     bool shown_anything_ = false;
     // The colour indices of the picture the window shows: a present converts only

@@ -46,7 +46,7 @@ laptop_1366() { fills_the_height 1366x768; }
 laptop_1280() { fills_the_height 1280x800; }
 laptop_1600() { fills_the_height 1600x900; }
 # Through SDL's renderer (as with a graphics card; here its software renderer, asked for by
-# name): the target texture at the next whole factor, scaled down linearly, the same picture.
+# name): our scaler's picture in a texture of its size, drawn one to one, the same picture.
 through_the_renderer() {
     export SDL_RENDER_DRIVER=software
     fills_the_height 1366x768

@@ -1,16 +1,19 @@
 // What presents the picture, on its own on an SDL window of its own: the first picture and a
 // new surface are sent whole, then only the rows and bands that changed, nothing for a
 // picture without a change, at a whole factor and at the sharp fractional scale. Into the
-// window's own pixels, as where there is no graphics card. Needs an X server
-// (tests/e2e/sdl_host_e2e.sh).
+// window's own pixels, as where there is no graphics card; through SDL's renderer the sharp
+// picture is our scaler's, pixel for pixel. Needs an X server (tests/e2e/sdl_host_e2e.sh).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "hosts/sdl/sdl_presenter.h"
 #include "picture/present.h"
 #include "picture/screen.h"
+#include "picture/sharp_scale.h"
 
 namespace trevlo {
 namespace {
@@ -115,6 +118,63 @@ TEST_F(PresenterTest, AtTheSharpScaleOnlyTheChangedPartOfTheFitIsSent) {
     EXPECT_LE(sent.width(), 20);
     EXPECT_LE(sent.height(), 6);
     EXPECT_EQ(window_pixel(500, 375), rgb_of(WHITE)) << "the pixel's centre is its pure colour";
+}
+
+// Through a renderer (SDL's software one asked for by name, as a graphics card's would be
+// chosen): the picture at the sharp scale is the scaler's, drawn whole and after a change,
+// on black bars; the renderer's own filtering would mix across a whole enlarged pixel.
+TEST(RendererPresenterTest, TheSharpPictureIsTheScalersPixelForPixel) {
+    const int width = 1366, height = 768;
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("presenter test", 0, 0, width, height, 0);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SdlPresenter presenter;
+    ASSERT_TRUE(presenter.open(window, ScaleRule::sharp)) << SDL_GetError();
+    ScreenBuffer& picture = screen();
+    // One-pixel strokes both ways and blocks, as the status line's letters have them.
+    for (int y = 0; y < SCREEN_HEIGHT; ++y)
+        for (int x = 0; x < SCREEN_WIDTH; ++x)
+            picture.pixels[static_cast<std::size_t>(y) * SCREEN_WIDTH + x] =
+                static_cast<std::uint8_t>(x % 3 == 1 || y % 5 == 2 ? WHITE : (x / 7 + y / 9) % 4);
+    mark_drawn_rows(0, SCREEN_HEIGHT - 1);
+    presenter.show(picture);
+    draw_pixel(at(320, 240), 12);
+    draw_pixel(at(0, 0), 12);
+    presenter.show(picture);
+
+    const PictureFit fit = fit_picture(width, height, ScaleRule::sharp);
+    ASSERT_FALSE(fit.whole);
+    SharpScaler scaler;
+    scaler.fit(fit);
+    std::vector<std::uint32_t> want(static_cast<std::size_t>(fit.width) * fit.height);
+    scaler.draw(picture, want.data(), fit.width);
+    std::vector<std::uint32_t> seen(static_cast<std::size_t>(width) * height);
+    ASSERT_EQ(SDL_RenderReadPixels(SDL_GetRenderer(window), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                   seen.data(), width * 4),
+              0)
+        << SDL_GetError();
+    int off = 0, lit_bars = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t got = seen[static_cast<std::size_t>(y) * width + x] & 0xFFFFFFu;
+            const bool inside =
+                x >= fit.x && x < fit.x + fit.width && y >= fit.y && y < fit.y + fit.height;
+            if (!inside) {
+                lit_bars += got != 0;
+                continue;
+            }
+            const std::uint32_t expected =
+                want[static_cast<std::size_t>(y - fit.y) * fit.width + (x - fit.x)] & 0xFFFFFFu;
+            off += got != expected;
+        }
+    }
+    EXPECT_EQ(off, 0) << "window pixels unlike the scaler's";
+    EXPECT_EQ(lit_bars, 0);
+    presenter.close();
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
 }
 
 } // namespace
