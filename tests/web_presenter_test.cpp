@@ -1,6 +1,8 @@
-// The page's presenter: the canvas's pixels follow the screen, and only the rows that
-// changed are handed to the page; a picture without a change hands nothing.
+// The page's presenter: the canvas's pixels and indices follow the screen, and only the
+// rows that changed are handed to the page; a picture without a change hands nothing.
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include "hosts/web/web_presenter.h"
 #include "picture/present.h"
@@ -44,6 +46,20 @@ TEST_F(WebPresenterTest, OnlyTheRowsThatChangedAreHandedOn) {
     EXPECT_TRUE(canvas_.update(screen()).empty()) << "nothing drawn since";
     draw_pixel(at(100, 200), WHITE); // drawn over with what it shows
     EXPECT_TRUE(canvas_.update(screen()).empty());
+}
+
+// The graphics processor's texture takes the indices of the changed part and looks them
+// up in the palette the presenter gives: both must hold what the pixels show.
+TEST_F(WebPresenterTest, TheIndicesAndThePaletteGiveThePixelsShown) {
+    draw_pixel(at(7, 9), WHITE);
+    draw_pixel(at(639, 479), RED);
+    canvas_.update(screen());
+    for (const auto& [x, y] : {std::pair{7, 9}, std::pair{639, 479}, std::pair{0, 0}}) {
+        const std::uint8_t index = canvas_.indices()[y * SCREEN_WIDTH + x];
+        EXPECT_EQ(index, screen().at(x, y));
+        EXPECT_EQ(canvas_.palette()[index], canvas_at(x, y));
+    }
+    for (int colour = 0; colour < 16; ++colour) EXPECT_EQ(canvas_.palette()[colour], rgba(colour));
 }
 
 } // namespace

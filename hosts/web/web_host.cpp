@@ -19,8 +19,10 @@
 
 // web/web_host.js
 extern "C" {
-// The canvas shows these pixels; the file is kept in the browser's storage under its name.
-void web_open_page(const std::uint32_t* pixels, int width, int height, const char* file_name);
+// The canvas shows these pixels, or these colour indices scaled by the graphics processor;
+// the file is kept in the browser's storage under its name.
+void web_open_page(const std::uint32_t* pixels, const std::uint8_t* indices,
+                   const std::uint32_t* palette, int width, int height, const char* file_name);
 void web_show_picture(int left, int top, int width, int height);
 void web_sleep_until(double t_ms);
 void web_wake();
@@ -95,7 +97,8 @@ void store_file(const char* file_name) {
 
 WebHost::WebHost(const char* file_name) : file_name_(file_name) {
     the_page = this;
-    web_open_page(canvas_.pixels(), SCREEN_WIDTH, SCREEN_HEIGHT, file_name_);
+    web_open_page(canvas_.pixels(), canvas_.indices(), canvas_.palette(), SCREEN_WIDTH,
+                  SCREEN_HEIGHT, file_name_);
     fill_file_from_storage(file_name_);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, on_key_down);
 }

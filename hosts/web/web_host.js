@@ -1,12 +1,15 @@
-// The JavaScript half of the browser host (hosts/web/web_host.cpp): the canvas, the
+// The JavaScript half of the browser host (hosts/web/web_host.cpp): the canvas (scaled by
+// the graphics processor, hosts/web/web_gl.js, where the browser gives WebGL), the
 // sleeps, the pause while the page is hidden or not focused, the gamepads, the file in
 // localStorage, fullscreen and the end of the game. The page around it (hosts/web/page.js)
 // lays it out and holds the touch controls.
 mergeInto(LibraryManager.library, {
   $WebPage__postset: 'WebPage.init();',
+  $WebPage__deps: ['$WebGlPicture'],
   $WebPage: {
     canvas: null,
-    context: null,
+    gl: null, // the picture through WebGL (hosts/web/web_gl.js), else:
+    context: null, // the canvas's 2D context
     image: null,
     sleeper: null, // the wait in progress: {until, wakeUp, timer}
     channel: null,
@@ -85,7 +88,9 @@ mergeInto(LibraryManager.library, {
     },
 
     // At a whole factor the canvas holds the game's 640x480 pixels and the page shows
-    // each as a square of whole device pixels. At a fractional scale the picture is drawn
+    // each as a square of whole device pixels. At a fractional scale, through WebGL the
+    // canvas holds the device pixels the page shows (WIDTH x HEIGHT), which the graphics
+    // processor scales to (hosts/web/web_gl.js); without it the picture is drawn
     // FACTOR times its size without smoothing (every game pixel a square of whole pixels)
     // and that scaled down with smoothing to the canvas, which holds the device pixels
     // the page shows: every game pixel the same size, its edges sharp.
@@ -93,9 +98,13 @@ mergeInto(LibraryManager.library, {
     enlarged: null, // the picture FACTOR times its size
     factor: 1,
     setPictureFactor: function(factor, width, height) {
+      if (factor === 1) width = 640, height = 480;
+      if (WebPage.gl) {
+        if (width >= 1 && height >= 1) WebGlPicture.resize(WebPage.gl, width, height);
+        return;
+      }
       if (!WebPage.context) return;
       var target = WebPage.context.canvas;
-      if (factor === 1) width = 640, height = 480;
       if (factor === WebPage.factor && target.width === width && target.height === height) return;
       WebPage.factor = factor;
       target.width = width;
@@ -111,6 +120,10 @@ mergeInto(LibraryManager.library, {
       WebPage.showPart(0, 0, 640, 480); // the image holds the whole picture shown
     },
     showPart: function(left, top, width, height) {
+      if (WebPage.gl) {
+        WebGlPicture.show(WebPage.gl, left, top, width, height);
+        return;
+      }
       var f = WebPage.factor;
       if (f === 1) {
         WebPage.context.putImageData(WebPage.image, 0, 0, left, top, width, height);
@@ -194,7 +207,7 @@ mergeInto(LibraryManager.library, {
   },
 
   web_open_page__deps: ['$WebPage'],
-  web_open_page: function(pixels, width, height, fileName) {
+  web_open_page: function(pixels, indices, palette, width, height, fileName) {
     WebPage.storageKey = UTF8ToString(fileName);
     var canvas = document.getElementById('screen');
     canvas.width = width;
@@ -203,9 +216,16 @@ mergeInto(LibraryManager.library, {
     // Drawn through an OffscreenCanvas, a picture goes to the screen without a paint
     // of the page on the main thread.
     var target = canvas.transferControlToOffscreen ? canvas.transferControlToOffscreen() : canvas;
-    WebPage.context = target.getContext('2d', {alpha: false});
-    WebPage.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
-    WebPage.context.putImageData(WebPage.image, 0, 0);
+    WebPage.gl = WebGlPicture.create(target, indices, palette);
+    // What draws the picture, and the colour indices it shows, for the page test
+    // (tests/web/gl_scenarios.mjs) to hold the canvas against.
+    Module['pictureBy'] = WebPage.gl ? (WebPage.gl.two ? 'webgl2' : 'webgl') : 'canvas';
+    Module['pictureIndices'] = function() { return HEAPU8.slice(indices, indices + width * height); };
+    if (!WebPage.gl) {
+      WebPage.context = target.getContext('2d', {alpha: false});
+      WebPage.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
+      WebPage.context.putImageData(WebPage.image, 0, 0);
+    }
     if (Module['onPageOpened']) Module['onPageOpened']();
     // Leaving the page is closing the window: the quick exit, which saves.
     window.addEventListener('pagehide', function() {

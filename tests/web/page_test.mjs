@@ -16,6 +16,7 @@ import { tmpdir } from 'node:os';
 import { dirname, extname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchChromium, launchFirefox } from './drivers.mjs';
+import { glScenarios } from './gl_scenarios.mjs';
 import { boxOfPicture, pictureFromShot } from './picture.mjs';
 
 const [siteDir, buildDir] = process.argv.slice(2).map((p) => p && resolve(p));
@@ -304,12 +305,21 @@ function checkWakeUps(what, m) {
         `${what}: the page woke ${m.wakeUpsPerPresent.toFixed(2)} times a picture`);
 }
 
-// Counts the pictures the game puts on the canvas (a changed part each) and notes the
-// first one's time since the page's navigation started; and whether the page let the
-// browser act on a key itself.
+// Counts the pictures the game puts on the canvas (a changed part each: its pixels on a
+// 2D canvas, its indices into WebGL's texture) and notes the first one's time since the
+// page's navigation started; and whether the page let the browser act on a key itself.
 function instrument() {
   window.trevlo3Presents = 0;
   window.trevlo3FirstPicture = null;
+  for (const context of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
+    if (!context) continue;
+    const put = context.prototype.texSubImage2D;
+    context.prototype.texSubImage2D = function (...args) {
+      if (window.trevlo3FirstPicture === null) window.trevlo3FirstPicture = performance.now();
+      ++window.trevlo3Presents;
+      return put.apply(this, args);
+    };
+  }
   for (const context of [CanvasRenderingContext2D, window.OffscreenCanvasRenderingContext2D]) {
     if (!context) continue;
     const put = context.prototype.putImageData;
@@ -906,6 +916,7 @@ for (const launch of [launchChromium, launchFirefox]) {
     ['hidden and shown, blurred and focused', () => hiddenAndShown(browser, base)],
     ['a gamepad', () => gamepad(browser, base)],
     ['offline, and a rebuilt page', () => offline(browser)],
+    ...glScenarios(browser, base, { instrument, results, check, sleep, work, measure }),
   ]) {
     if (touch && !browser.touch) continue;
     // TREVLO3_WEB_ONLY=WORD runs the scenarios whose names hold WORD (while working on one).
