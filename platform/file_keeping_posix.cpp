@@ -6,7 +6,9 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#ifndef __EMSCRIPTEN__
 #include <sys/xattr.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -380,6 +382,12 @@ bool give_owner_and_group(int fd, const struct stat& old_file) {
 // list's mask. False where one cannot be read or given; a file system without them has none
 // to give.
 bool give_extended_attributes(int fd, const fs::path& target) {
+#ifdef __EMSCRIPTEN__
+    // The browser's file system keeps no extended attributes.
+    (void)fd;
+    (void)target;
+    return true;
+#else
     const ssize_t length = ::llistxattr(target.c_str(), nullptr, 0);
     if (length < 0) return errno == ENOTSUP;
     if (length == 0) return true;
@@ -398,6 +406,7 @@ bool give_extended_attributes(int fd, const fs::path& target) {
             return false;
     }
     return true;
+#endif
 }
 
 // Whoever made the copy could have written the file itself: we did, or the file's owner, or
