@@ -16,6 +16,7 @@ import { tmpdir } from 'node:os';
 import { dirname, extname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchChromium, launchFirefox } from './drivers.mjs';
+import { layoutScenarios } from './layout_scenarios.mjs';
 import { boxOfPicture, pictureFromShot } from './picture.mjs';
 
 const [siteDir, buildDir] = process.argv.slice(2).map((p) => p && resolve(p));
@@ -906,6 +907,8 @@ for (const launch of [launchChromium, launchFirefox]) {
     ['hidden and shown, blurred and focused', () => hiddenAndShown(browser, base)],
     ['a gamepad', () => gamepad(browser, base)],
     ['offline, and a rebuilt page', () => offline(browser)],
+    ...layoutScenarios({ check, results, sleep, expectText, giveUp, tellPage, siteDir, WHITE, COVERED, TITLE,
+                         LOW_TABLE }, browser),
   ]) {
     if (touch && !browser.touch) continue;
     // TREVLO3_WEB_ONLY=WORD runs the scenarios whose names hold WORD (while working on one).
