@@ -331,8 +331,9 @@ var Module = { canvas: document.getElementById('screen') };
         '. Reload the page; if that does not help, the site is missing the file.');
   }
 
-  // The program's download, through the page's own fetch: the bytes counted as they come,
-  // against the length the server gives (if it gives one).
+  // The program's download: the program fetches trevlo3.wasm with the page's fetch, which
+  // hands it the same bytes, counted as they come against the length the server gives (if
+  // it gives one), and says a file the server does not have.
   var KB = function (bytes) { return Math.round(bytes / 1024) + ' KB'; };
   function loaded(got, total) {
     var words = total ? KB(got) + ' of ' + KB(total) : KB(got);

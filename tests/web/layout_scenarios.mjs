@@ -13,7 +13,7 @@ const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
 
 // The site as a web server sends it, counting the bytes of each file it sends. WASM
 // changes trevlo3.wasm: 'missing' (404), 'cut' (its first half), 'slow' (sent in pieces
-// over about a second and a half).
+// over about a second and a half); 'missing script' leaves out trevlo3.js.
 function serveCounting(siteDir, wasm = 'as built') {
   const sent = new Map();
   const server = createServer(async (request, response) => {
@@ -26,7 +26,7 @@ function serveCounting(siteDir, wasm = 'as built') {
       response.writeHead(404).end();
       return;
     }
-    if (file === 'trevlo3.wasm' && wasm === 'missing') {
+    if (file === 'trevlo3.wasm' && wasm === 'missing' || file === 'trevlo3.js' && wasm === 'missing script') {
       response.writeHead(404).end();
       return;
     }
@@ -251,21 +251,22 @@ export function layoutScenarios(kit, browser) {
     await stop();
   }
 
-  // trevlo3.wasm missing or cut short: the line names the file and what to do.
+  // trevlo3.wasm missing or cut short, trevlo3.js missing: the line names the file and
+  // what to do.
   async function loadFailures() {
-    for (const wasm of ['missing', 'cut']) {
+    for (const [wasm, file] of [['missing', 'trevlo3.wasm'], ['cut', 'trevlo3.wasm'], ['missing script', 'trevlo3.js']]) {
       const { base, stop } = await serveCounting(kit.siteDir, wasm);
       const { context, page } = await touchPage(base, 390, 844);
       await page.waitForFunction(() => document.getElementById('status').getAttribute('role') === 'alert', null,
                                  { timeout: 10000 })
-        .catch(() => { throw new Error(`trevlo3.wasm ${wasm}: no alert within 10 s`); });
+        .catch(() => { throw new Error(`${file} ${wasm}: no alert within 10 s`); });
       const line = await page.evaluate(() => ({ text: document.getElementById('status').textContent.trim(),
         loading: document.getElementById('loading').hidden }));
-      results.push([`trevlo3.wasm ${wasm}`, `"${line.text}"`, 'the file and what to do']);
-      check(/trevlo3\.wasm/.test(line.text) && /Reload the page/.test(line.text),
-            `trevlo3.wasm ${wasm}: the line says "${line.text}"`);
-      check(line.loading, `trevlo3.wasm ${wasm}: the progress bar is still shown`);
-      check((line.text.match(/could not start/g) || []).length === 1, `trevlo3.wasm ${wasm}: said more than once`);
+      const what = `${wasm === 'cut' ? 'trevlo3.wasm' : file} ${wasm}`;
+      results.push([what, `"${line.text}"`, 'the file and what to do']);
+      check(line.text.includes(file) && /Reload the page/.test(line.text), `${what}: the line says "${line.text}"`);
+      check(line.loading, `${what}: the progress bar is still shown`);
+      check((line.text.match(/could not start/g) || []).length === 1, `${what}: said more than once`);
       await context.close();
       await stop();
     }
@@ -390,7 +391,7 @@ export function layoutScenarios(kit, browser) {
     ['layouts: portrait, landscape, tablets, with and without insets', layouts],
     ['touch buttons: Fullscreen, Leave fullscreen, Play again', fullscreenAndPlayAgain],
     ['the status line: storage full or blocked', storageFailures],
-    ['the status line: trevlo3.wasm missing or cut', loadFailures],
+    ['the status line: trevlo3.wasm missing or cut, trevlo3.js missing', loadFailures],
     ['the progress bar while the program loads', progress],
     ['a tap continues after the name entry', tapAfterNameEntry],
     ['first visit: each file downloaded once', firstVisitBytes],
