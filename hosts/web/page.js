@@ -9,11 +9,11 @@ var Module = { canvas: document.getElementById('screen') };
   var WIDTH = 640, HEIGHT = 480;
   var KEY = 52; // an on-screen key's side: a fingertip and then some (at least 48)
   var GAP = 6;
-  var BAR = 44; // the heading's row
-  var ARROWS = 3 * KEY, ACTIONS = 88;
+  var ARROWS = 3 * KEY, ACTIONS = 64;
   var byId = function (id) { return document.getElementById(id); };
   var stage = byId('stage'), canvas = byId('screen'), bar = byId('bar'), help = byId('help');
   var arrows = byId('arrows'), actions = byId('actions'), input = byId('text-entry');
+  var status = byId('status'), insets = byId('insets');
 
   function place(element, left, top, width, height) {
     var style = element.style;
@@ -30,7 +30,7 @@ var Module = { canvas: document.getElementById('screen') };
   // to fit with smoothing (hosts/web/web_host.js), so every game pixel is the same size
   // and the edges stay sharp.
   function pictureSize(areaWidth, areaHeight, ratio) {
-    var fit = Math.min(areaWidth / WIDTH, areaHeight / HEIGHT) * ratio;
+    var fit = Math.max(0, Math.min(areaWidth / WIDTH, areaHeight / HEIGHT)) * ratio;
     var whole = Math.floor(fit);
     if (whole >= 1 && whole >= 0.9 * fit) return { scale: whole, factor: 1, whole: true };
     return { scale: fit, factor: Math.max(1, Math.ceil(fit)), whole: false };
@@ -48,8 +48,9 @@ var Module = { canvas: document.getElementById('screen') };
     var left = area.left + (area.width - width) / 2;
     var top = align === 'top' ? area.top : area.top + (area.height - height) / 2;
     // On whole CSS pixels: the browser puts a canvas there, not on a device pixel between.
-    left = Math.round(left);
-    top = Math.round(top);
+    // Rounded inwards, so that the picture never reaches past its area.
+    left = Math.ceil(left);
+    top = align === 'top' ? Math.ceil(top) : Math.round(top);
     place(canvas, left, top, width, height);
     canvas.classList.toggle('whole', size.whole);
     var factor = size.whole ? 1 : size.factor;
@@ -64,58 +65,84 @@ var Module = { canvas: document.getElementById('screen') };
     if (shown) place(help, left, top, width);
   }
 
-  // A window with a mouse: the heading above, the picture, the words below it.
-  function layOutDesktop(width, height, words) {
-    var helpWidth = Math.min(width - 2 * GAP, 960);
-    showHelp(words, 0, 0, helpWidth);
-    var helpHeight = words ? help.offsetHeight + GAP : 0;
-    var top = words ? BAR : 0;
-    place(bar, GAP, 0, width - 2 * GAP, BAR);
-    var p = placePicture({ left: 0, top: top, width: width, height: height - top - helpHeight });
-    showHelp(words, (width - helpWidth) / 2, p.top + p.height + GAP / 2, helpWidth);
+  // The status line (a failure, the program loading), where a layout puts it: its height.
+  function placeStatus(left, top, width) {
+    if (!status.classList.contains('shown')) return 0;
+    place(status, left, top, width);
+    return status.offsetHeight + GAP;
   }
 
-  // Upright: the heading, the picture on top, the controls below it, then the words.
-  function layOutPortrait(width, height, words) {
-    var top = words ? BAR : 0;
+  // The part of the screen clear of a phone's notch and home bar, in CSS pixels.
+  function safeArea(width, height) {
+    var s = getComputedStyle(insets);
+    var inset = function (side) { return Math.ceil(parseFloat(s['padding' + side]) || 0); };
+    var left = inset('Left'), top = inset('Top');
+    return { left: left, top: top, width: Math.max(0, width - left - inset('Right')),
+             height: Math.max(0, height - top - inset('Bottom')) };
+  }
+
+  // A window with a mouse: the heading above, the picture, the words below it.
+  function layOutDesktop(safe, words) {
+    var barHeight = 44;
+    var helpWidth = Math.min(safe.width - 2 * GAP, 960);
+    var helpLeft = safe.left + (safe.width - helpWidth) / 2;
+    showHelp(words, 0, 0, helpWidth);
+    var below = (words ? help.offsetHeight + GAP : 0) + placeStatus(helpLeft, 0, helpWidth);
+    var top = safe.top + (words ? barHeight : 0);
+    place(bar, safe.left + GAP, safe.top, safe.width - 2 * GAP, barHeight);
+    var p = placePicture({ left: safe.left, top: top, width: safe.width,
+                           height: safe.height - (top - safe.top) - below });
+    var next = p.top + p.height + GAP / 2;
+    next += placeStatus(helpLeft, next, helpWidth);
+    showHelp(words, helpLeft, next, helpWidth);
+  }
+
+  // Upright: the heading, the picture on top, the controls below it, then the words
+  // where they fit.
+  function layOutPortrait(safe) {
+    var barHeight = 60;
+    var width = safe.width, bottom = safe.top + safe.height;
+    place(bar, safe.left + GAP, safe.top, width - 2 * GAP, barHeight);
+    var statusHeight = placeStatus(safe.left + GAP, 0, width - 2 * GAP);
+    var top = safe.top + barHeight;
     var controls = 3 * KEY + 2 * GAP;
-    place(bar, GAP, 0, width - 2 * GAP, BAR);
-    var room = height - top - controls;
-    var overlay = room < 0.5 * width * HEIGHT / WIDTH;
-    var p = placePicture({ left: 0, top: top, width: width, height: overlay ? height - top : room },
-                         'top');
-    var below = overlay ? p.top + p.height - 3 * KEY - GAP : p.top + p.height + GAP;
-    place(arrows, GAP, below);
-    place(actions, width - ACTIONS - GAP, below);
+    var p = placePicture({ left: safe.left, top: top, width: width,
+                           height: Math.max(0, bottom - top - controls - statusHeight) }, 'top');
+    var below = p.top + p.height + GAP;
+    place(arrows, safe.left + GAP, below);
+    place(actions, safe.left + width - ACTIONS - GAP, below);
+    var next = below + 3 * KEY + GAP;
+    next += placeStatus(safe.left + GAP, next, width - 2 * GAP);
     showHelp(true, 0, 0, width - 2 * GAP);
-    var helpTop = below + 3 * KEY + GAP;
-    showHelp(words && !overlay && helpTop + help.offsetHeight <= height, GAP, helpTop,
+    showHelp(!document.fullscreenElement && next + help.offsetHeight <= bottom, safe.left + GAP, next,
              width - 2 * GAP);
   }
 
-  // On its side: the controls at both sides of the picture, the heading above the arrows;
-  // where the sides have no room, the controls go over the picture's lower corners.
-  function layOutLandscape(width, height, words) {
-    var side = ARROWS + 2 * GAP;
-    var overlay = width - 2 * side < 0.5 * width;
-    var area = overlay ? { left: 0, top: 0, width: width, height: height }
-                       : { left: side, top: 0, width: width - 2 * side, height: height };
-    placePicture(area);
-    place(bar, GAP, GAP, side - 2 * GAP);
-    place(arrows, GAP, height - 3 * KEY - GAP);
-    place(actions, width - ACTIONS - GAP, height - 3 * KEY - GAP);
+  // On its side: the heading and the arrows at the left of the picture, the game's keys
+  // at its right, each side as wide as its controls, so that the picture takes all the
+  // width between them and a wider screen never a smaller picture.
+  function layOutLandscape(safe) {
+    var left = ARROWS + 2 * GAP, right = ACTIONS + 2 * GAP;
+    var middle = { left: safe.left + left, width: Math.max(0, safe.width - left - right) };
+    var statusHeight = placeStatus(middle.left, safe.top, middle.width);
+    placePicture({ left: middle.left, top: safe.top + statusHeight, width: middle.width,
+                   height: safe.height - statusHeight });
+    var bottom = safe.top + safe.height;
+    place(bar, safe.left + GAP, safe.top + GAP, left - 2 * GAP);
+    place(arrows, safe.left + GAP, bottom - 3 * KEY - GAP);
+    place(actions, safe.left + safe.width - ACTIONS - GAP, bottom - 3 * KEY - GAP);
     showHelp(false);
   }
 
   function layOut() {
     var width = stage.clientWidth, height = stage.clientHeight;
-    var words = !document.fullscreenElement;
+    var safe = safeArea(width, height);
     var touch = document.body.classList.contains('touch');
     var sideways = touch && width > height;
     bar.classList.toggle('side', sideways);
-    if (!touch) layOutDesktop(width, height, words);
-    else if (sideways) layOutLandscape(width, height, words);
-    else layOutPortrait(width, height, words);
+    if (!touch) layOutDesktop(safe, !document.fullscreenElement);
+    else if (sideways) layOutLandscape(safe);
+    else layOutPortrait(safe);
   }
 
   // ---------------------------------------------------------------------------------
@@ -171,24 +198,35 @@ var Module = { canvas: document.getElementById('screen') };
     if (document.body.classList.contains('touch')) event.preventDefault();
   });
 
-  // A tap on the picture is Space (start, continue); during a name entry it brings the
-  // keyboard back instead.
-  var SPACE = 4;
+  // A tap on the picture is Space (start, continue); while a name is typed it brings the
+  // keyboard back instead. Enter ends the name: the table shown after it waits for any
+  // key, and a tap is one.
+  var SPACE = 4, ENTER = 5;
   canvas.addEventListener('pointerdown', function (event) {
     if (event.pointerType === 'mouse') return;
-    if (textEntry) {
+    if (typing) {
       input.focus();
       return;
     }
     press(SPACE, event);
   });
+  function nameEnded() {
+    if (!typing) return;
+    typing = false;
+    if (document.activeElement === input) input.blur();
+  }
+  window.addEventListener('keydown', function (event) {
+    if (event.key === 'Enter') nameEnded();
+  }, true);
+  actions.querySelector('[data-button="' + ENTER + '"]').addEventListener('pointerdown', nameEnded);
 
   // ---------------------------------------------------------------------------------
   // The name entry on a touch device: a text input off the picture takes the phone's
   // keyboard; what it receives goes to the game as typed characters and Backspace. Enter
   // comes as a key press, as on any keyboard. The input holds a few characters of its
   // own so that a Backspace always has something to take.
-  var textEntry = false;
+  var textEntry = false; // the game's name entry is on screen
+  var typing = false; // and the name not yet ended with Enter
   var KEEP = '\u00a0\u00a0\u00a0\u00a0';
   var BACKSPACE = 8;
   function resetInput() {
@@ -210,7 +248,7 @@ var Module = { canvas: document.getElementById('screen') };
     if (Module._web_character_typed) takeInput();
   });
   Module.onTextEntry = function (shown) {
-    textEntry = shown;
+    textEntry = typing = shown;
     if (!document.body.classList.contains('touch')) return;
     if (shown) {
       resetInput();
@@ -223,27 +261,152 @@ var Module = { canvas: document.getElementById('screen') };
 
   // ---------------------------------------------------------------------------------
 
+  // Fullscreen: on a phone the same button, named anew, leaves it.
+  var fullscreenButton = byId('fullscreen');
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
     else if (stage.requestFullscreen) stage.requestFullscreen().catch(function () {});
   }
-  byId('fullscreen').addEventListener('click', function () {
+  fullscreenButton.addEventListener('click', function () {
     toggleFullscreen();
     canvas.focus();
   });
+  document.addEventListener('fullscreenchange', function () {
+    fullscreenButton.textContent = document.fullscreenElement ? 'Leave fullscreen' : 'Fullscreen';
+    layOut();
+  });
+
+  // ---------------------------------------------------------------------------------
+  // The status line: what went wrong, in words, each thing once; and the program's
+  // download while it lasts.
+  var statusText = byId('status-text'), loading = byId('loading'), loadingWords = byId('loading-words');
+  var said = {};
+  var opened = false; // the program runs and has the picture
+  function showStatus() {
+    var shown = statusText.textContent !== '' || !loading.hidden;
+    if (shown === status.classList.contains('shown')) return;
+    status.classList.toggle('shown', shown);
+    layOut();
+  }
+  function say(what, words) {
+    if (said[what]) return;
+    said[what] = true;
+    statusText.textContent = (statusText.textContent ? statusText.textContent + ' ' : '') + words;
+    if (what !== 'storage') status.setAttribute('role', 'alert');
+    status.classList.remove('shown');
+    showStatus();
+  }
+  function doneLoading() {
+    loading.hidden = true;
+    loadingWords.textContent = '';
+    showStatus();
+  }
+
+  // Storage that cannot keep the table: the game plays on, but the scores and options
+  // go with the page.
+  function storageFailed(reason) {
+    byId('kept').textContent = 'The scores and options are not kept.';
+    say('storage', 'Scores cannot be kept in this browser: ' + reason + '.');
+  }
+  function storageReason(e) {
+    if (e && (e.name === 'QuotaExceededError' || e.name === 'NS_ERROR_DOM_QUOTA_REACHED'))
+      return 'its storage for this site is full';
+    if (e && e.name === 'SecurityError') return 'its settings block storage for this site';
+    return 'its storage refused them' + (e && e.name ? ' (' + e.name + ')' : '');
+  }
+  Module.onStoreFailed = function (e) { storageFailed(storageReason(e)); };
+  (function probeStorage() {
+    var key = 'trevlo3.probe';
+    try {
+      window.localStorage.setItem(key, '1');
+      window.localStorage.removeItem(key);
+    } catch (e) {
+      storageFailed(storageReason(e));
+    }
+  })();
+
+  function loadFailed(file, why) {
+    doneLoading();
+    say('load', 'The game could not start: ' + file + ' ' + why +
+        '. Reload the page; if that does not help, the site is missing the file.');
+  }
+
+  // The program's download: the program fetches trevlo3.wasm with the page's fetch, which
+  // hands it the same bytes, counted as they come against the length the server gives (if
+  // it gives one), and says a file the server does not have.
+  var KB = function (bytes) { return Math.round(bytes / 1024) + ' KB'; };
+  function loaded(got, total) {
+    var words = total ? KB(got) + ' of ' + KB(total) : KB(got);
+    if (total) {
+      loading.max = total;
+      loading.value = Math.min(got, total);
+    }
+    loading.setAttribute('aria-valuetext', words);
+    loadingWords.textContent = 'Loading the game: ' + words + '.';
+  }
+  function countBytes(response) {
+    var total = Number(response.headers.get('Content-Length')) || 0;
+    if (!response.body || !window.TransformStream) return response;
+    var got = 0;
+    loaded(got, total);
+    var counter = new TransformStream({
+      transform: function (chunk, controller) {
+        got += chunk.byteLength;
+        if (!loading.hidden) loaded(got, total);
+        controller.enqueue(chunk);
+      },
+    });
+    return new Response(response.body.pipeThrough(counter),
+                        { status: response.status, statusText: response.statusText, headers: response.headers });
+  }
+  var pageFetch = window.fetch && window.fetch.bind(window);
+  if (pageFetch) {
+    window.fetch = function (resource, options) {
+      var url = String(resource && resource.url || resource);
+      if (!/trevlo3\.wasm$/.test(url)) return pageFetch(resource, options);
+      return pageFetch(resource, options).then(function (response) {
+        if (!response.ok) loadFailed('trevlo3.wasm', 'did not load (the server answered ' + response.status + ')');
+        return response.ok ? countBytes(response) : response;
+      }, function (e) {
+        loadFailed('trevlo3.wasm', 'did not load (' + (e && e.message || 'no network') + ')');
+        throw e;
+      });
+    };
+  }
+  Module.onAbort = function (what) {
+    if (!opened) loadFailed('trevlo3.wasm', 'is damaged or cut short');
+    else say('stopped', 'The game stopped (' + what + '). Reload the page to play again.');
+  };
+  // The program's script (the page's next element) not loading: its error reaches the
+  // window only on the way down.
+  window.addEventListener('error', function (event) {
+    var target = event.target;
+    if (target && target.tagName === 'SCRIPT' && /trevlo3\.js$/.test(target.src))
+      loadFailed('trevlo3.js', 'did not load');
+  }, true);
+  loadingWords.textContent = 'Loading the game.';
+  showStatus();
 
   layOut();
   window.addEventListener('resize', layOut);
   window.addEventListener('orientationchange', layOut);
-  document.addEventListener('fullscreenchange', layOut);
-  Module.onPageOpened = layOut; // the picture's canvas is the game's from now on
+  // The picture's canvas is the game's from now on; the page keeps a copy of itself.
+  Module.onPageOpened = function () {
+    opened = true;
+    doneLoading();
+    layOut();
+    keepForOffline();
+  };
   canvas.addEventListener('click', function () { canvas.focus(); });
   canvas.focus();
 
-  // Kept for a visit without network (hosts/web/service_worker.js). A new build that takes
-  // over in the first seconds of a visit is started at once (the game saves on the way,
-  // as at any reload); later, the next visit starts it.
-  if ('serviceWorker' in navigator && window.isSecureContext) {
+  // Kept for a visit without network (hosts/web/service_worker.js), once the page has
+  // loaded: the worker then takes the files the page just brought from the browser's
+  // cache, and nothing comes twice. A new build that takes over in the first seconds of a
+  // visit is started at once (the game saves on the way, as at any reload); later, the
+  // next visit starts it.
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
     var opened = performance.now();
     var updating = !!navigator.serviceWorker.controller;
     navigator.serviceWorker.addEventListener('controllerchange', function () {

@@ -320,7 +320,9 @@ mergeInto(LibraryManager.library, {
     try {
       localStorage.setItem(WebPage.storageKey, text);
     } catch (e) {
-      // full or switched off: the game still ends quietly, as a failed save does
+      // full or switched off: the game still ends quietly, as a failed save does; the
+      // page says it (hosts/web/page.js)
+      if (Module['onStoreFailed']) Module['onStoreFailed'](e);
     }
   },
 

@@ -17,6 +17,7 @@ import { dirname, extname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchChromium, launchFirefox } from './drivers.mjs';
 import { glScenarios } from './gl_scenarios.mjs';
+import { layoutScenarios } from './layout_scenarios.mjs';
 import { boxOfPicture, pictureFromShot } from './picture.mjs';
 
 const [siteDir, buildDir] = process.argv.slice(2).map((p) => p && resolve(p));
@@ -917,6 +918,8 @@ for (const launch of [launchChromium, launchFirefox]) {
     ['a gamepad', () => gamepad(browser, base)],
     ['offline, and a rebuilt page', () => offline(browser)],
     ...glScenarios(browser, base, { instrument, results, check, sleep, work, measure }),
+    ...layoutScenarios({ check, results, sleep, expectText, giveUp, tellPage, siteDir, WHITE, COVERED, TITLE,
+                         LOW_TABLE }, browser),
   ]) {
     if (touch && !browser.touch) continue;
     // TREVLO3_WEB_ONLY=WORD runs the scenarios whose names hold WORD (while working on one).
