@@ -181,11 +181,13 @@ int main(int argc, char** argv) {
     options.screenshots_in_pictures = !line->here;
     options.scale =
         line->whole_scale_only ? trevlo::ScaleRule::whole_only : trevlo::ScaleRule::sharp;
-    std::unique_ptr<trevlo::SdlHost> window = trevlo::SdlHost::open(error, options);
-    if (!window) {
-        std::fprintf(stderr, "trevlo3: cannot open a window: %s\n", error.c_str());
+    trevlo::Result<std::unique_ptr<trevlo::SdlHost>> window_opened = trevlo::SdlHost::open(options);
+    if (!window_opened.ok()) {
+        std::fprintf(stderr, "trevlo3: cannot open a window: %s\n",
+                     window_opened.fault().words().c_str());
         return 1;
     }
+    std::unique_ptr<trevlo::SdlHost> window = std::move(window_opened.value());
     trevlo::Host* host = window.get();
 
     PlaybackFolder folder;

@@ -27,9 +27,9 @@ bool only_an_invisible_driver() {
 }
 } // namespace
 
-std::unique_ptr<SdlHost> SdlHost::open(std::string& error, const SdlHostOptions& options) {
+Result<std::unique_ptr<SdlHost>> SdlHost::open(const SdlHostOptions& options) {
     std::unique_ptr<SdlHost> host(new SdlHost());
-    if (!host->create(error, options)) return nullptr;
+    if (Fault fault = host->create(options)) return fault;
     return host;
 }
 
@@ -38,19 +38,15 @@ SdlHost::~SdlHost() {
     close_start_folder(start_folder_);
 }
 
-bool SdlHost::create(std::string& error, const SdlHostOptions& options) {
-    auto failed = [&error] {
-        error = SDL_GetError();
-        return false;
-    };
+Fault SdlHost::create(const SdlHostOptions& options) {
+    auto failed = [] { return Fault(FaultKind::other, SDL_GetError()); };
     // Our own handlers turn SIGINT and SIGTERM into the quick exit, which saves.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetMainReady();
     if (init_video_quietly() != 0) return failed();
     sdl_started_ = true;
     if (only_an_invisible_driver()) {
-        error = "no display found";
-        return false;
+        return Fault(FaultKind::other, "no display found");
     }
 
     focus_pause_ = options.focus_pause;
@@ -88,7 +84,7 @@ bool SdlHost::create(std::string& error, const SdlHostOptions& options) {
     save_when_the_display_is_lost();
     SDL_StartTextInput();
     last_pointer_motion_us_ = now_us();
-    return true;
+    return {};
 }
 
 // What the title need not wait for: the icon (the desktop takes it whenever it comes)

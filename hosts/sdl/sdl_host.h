@@ -18,6 +18,7 @@
 #include "hosts/sdl/window_conf.h"
 #include "picture/screen.h"
 #include "picture/sharp_scale.h"
+#include "platform/fault.h"
 #include "platform/host.h"
 
 namespace trevlo {
@@ -47,8 +48,8 @@ constexpr std::int64_t POINTER_IDLE_US = 2000000;
 
 class SdlHost final : public Host {
   public:
-    // Opens the window, or gives nothing and the reason in `error`.
-    static std::unique_ptr<SdlHost> open(std::string& error, const SdlHostOptions& options = {});
+    // Opens the window, or says why it could not.
+    static Result<std::unique_ptr<SdlHost>> open(const SdlHostOptions& options = {});
     ~SdlHost() override;
 
     void present(const ScreenBuffer& screen) override;
@@ -67,7 +68,7 @@ class SdlHost final : public Host {
     };
 
     SdlHost() = default;
-    bool create(std::string& error, const SdlHostOptions& options);
+    Fault create(const SdlHostOptions& options);
     void finish_opening();
     WindowChoice starting_window();
     WindowChoice window_that_fits(const WindowFrame& frame);

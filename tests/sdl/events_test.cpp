@@ -27,13 +27,13 @@ class EventsTest : public testing::Test {
     void SetUp() override {
         if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
         type_ahead_clear();
-        std::string error;
         SdlHostOptions options;
         options.focus_pause = false;
         // No pump of SDL's own comes to the rescue of a key the cheap pumps missed.
         options.full_pump_us = 3600 * SECOND_US;
-        host_ = SdlHost::open(error, options);
-        ASSERT_TRUE(host_) << error;
+        auto opened = SdlHost::open(options);
+        ASSERT_TRUE(opened.ok()) << opened.fault().words();
+        host_ = std::move(opened.value());
         SDL_Window* window = SDL_GetWindowFromID(1);
         ASSERT_NE(window, nullptr);
         SDL_RaiseWindow(window); // the keyboard to our window: XTEST keys go there

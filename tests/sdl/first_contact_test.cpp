@@ -35,11 +35,11 @@ class FirstContactTest : public testing::Test {
         ASSERT_EQ(std::system("xdotool keydown Down"), 0);
         held_ = true;
         type_ahead_clear();
-        std::string error;
         SdlHostOptions options;
         options.focus_pause = false;
-        host_ = SdlHost::open(error, options);
-        ASSERT_TRUE(host_) << error;
+        auto opened = SdlHost::open(options);
+        ASSERT_TRUE(opened.ok()) << opened.fault().words();
+        host_ = std::move(opened.value());
         host_->present(screen());
     }
 

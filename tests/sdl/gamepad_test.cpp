@@ -46,9 +46,9 @@ class GamepadTest : public testing::Test {
         // back pad events from a window without it.
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         type_ahead_clear();
-        std::string error;
-        host_ = SdlHost::open(error);
-        ASSERT_TRUE(host_) << error;
+        auto opened = SdlHost::open();
+        ASSERT_TRUE(opened.ok()) << opened.fault().words();
+        host_ = std::move(opened.value());
     }
 
     void plug_in_pad() {
