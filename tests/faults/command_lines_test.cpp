@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,6 +185,70 @@ INSTANTIATE_TEST_SUITE_P(
         // A live run ended from outside after a second, as a desktop's logout ends it.
         CutOutput{"RecordingOfALiveRun", {"--here", "--record", "{}/run.rec"}}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The statuses the documents name (the man page's EXIT STATUS, --help's "Exit status:" line,
+// the README's paragraph on how the program ends), each read as the set of numbers it lists.
+std::string text_of(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::set<int> statuses_in(const std::string& text, const std::regex& status) {
+    std::set<int> found;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), status);
+         it != std::sregex_iterator(); ++it)
+        found.insert(std::stoi((*it)[1]));
+    return found;
+}
+
+std::string section(const std::string& text, const std::string& from, const std::string& to) {
+    const auto start = text.find(from);
+    if (start == std::string::npos) return {};
+    const auto end = text.find(to, start + from.size());
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string help_text() {
+    std::string out;
+    if (FILE* pipe = ::popen((std::string(TREVLO3_GAME) + " --help").c_str(), "r")) {
+        char piece[4096];
+        for (std::size_t got; (got = std::fread(piece, 1, sizeof piece, pipe)) > 0;)
+            out.append(piece, got);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+// Every status the window program gives is documented, and the documents name no other:
+// 0 a help printed, 1 no display, 2 an unknown option, 4 the state trace at its limit.
+TEST_F(CommandLinesTest, TheDocumentsNameEveryStatusTheProgramGivesAndNoOther) {
+    std::set<int> given;
+    const auto record_status = [&given](const testing::ProgramRun& run) {
+        if (WIFEXITED(run.status)) given.insert(WEXITSTATUS(run.status));
+    };
+    record_status(testing::run_program({TREVLO3_GAME, "--version"}));
+    record_status(testing::run_program({TREVLO3_GAME, "--bogus"}));
+    record_status(testing::run_program({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                                        "SDL_VIDEODRIVER=x11", TREVLO3_GAME}));
+    testing::write_file("far.rec", "trevlo3 recording 1\nsettings none\nclock 1\nend 1000000000\n");
+    record_status(testing::run_program(
+        windowless(fs::current_path().string(),
+                   {"/usr/bin/timeout", "--preserve-status", "-s", "TERM", "20", TREVLO3_GAME,
+                    "--play", "far.rec", "--state", "trace.jsonl", "--state-limit", "30000"})));
+    ASSERT_EQ(given, (std::set<int>{0, 1, 2, 4}));
+
+    const std::string man =
+        section(text_of(TREVLO_SOURCE_DIR "/dist/trevlo3.6.in"), ".SH EXIT STATUS", "\n.SH ");
+    EXPECT_EQ(statuses_in(man, std::regex(R"(\.TP\n\.B ([0-9]+)\n)")), given) << man;
+
+    const std::string help = section(help_text(), "Exit status:", "\n\n");
+    EXPECT_EQ(statuses_in(help, std::regex(R"([:;] ([0-9]) )")), given) << help;
+
+    const std::string readme =
+        section(text_of(TREVLO_SOURCE_DIR "/README.md"), "The program ends with status", "\n\n");
+    EXPECT_EQ(statuses_in(readme, std::regex(R"((?:status|,|and) ([0-9]) (?:when|for))")), given)
+        << readme;
+}
 
 } // namespace
 } // namespace trevlo
