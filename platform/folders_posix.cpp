@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string_view>
 
 namespace trevlo {
@@ -72,10 +73,9 @@ std::optional<std::string> user_dir_value(std::string_view line, std::string_vie
 std::string pictures_base(const std::string& home) {
     const std::string config = absolute_variable("XDG_CONFIG_HOME").value_or(home + "/.config");
     std::ifstream dirs(config + "/user-dirs.dirs");
-    std::string found = home + "/Pictures", line;
-    while (std::getline(dirs, line))
-        if (auto value = user_dir_value(line, "XDG_PICTURES_DIR", home)) found = *value;
-    return found;
+    std::ostringstream text;
+    text << dirs.rdbuf();
+    return pictures_folder_in_user_dirs(text.str(), home);
 }
 
 std::string data_base(const std::string& home) {
@@ -102,6 +102,14 @@ Fault make_folders(const std::string& path, mode_t mode) {
     return fault.told_as("cannot make the folder " + path + ": " + fault.words());
 }
 } // namespace
+
+std::string pictures_folder_in_user_dirs(std::string_view text, const std::string& home) {
+    std::istringstream lines{std::string(text)};
+    std::string found = home + "/Pictures", line;
+    while (std::getline(lines, line))
+        if (auto value = user_dir_value(line, "XDG_PICTURES_DIR", home)) found = *value;
+    return found;
+}
 
 Result<std::string> player_folder(PlayerFolder kind) {
     const std::optional<std::string> home = home_folder();
