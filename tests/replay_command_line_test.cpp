@@ -2,6 +2,7 @@
 // accepts, and the reason it gives for what it refuses.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -89,11 +90,21 @@ TEST(RandomNumbersTest, ReadsOneNumberALinePassingOverBlankLines) {
 }
 
 TEST(RandomNumbersTest, NamesTheFirstLineThatIsNoNumberBelowOne) {
-    for (const char* text : {"0.5\n1\n", "0.5\nnan\n", "0.5\n0.5 \n", "0.5\n1e-50\n"}) {
+    for (const char* text : {"0.5\n1\n", "0.5\nnan\n", "0.5\n0.5 \n", "0.5\ninf\n"}) {
         const Result<std::vector<float>> numbers = parse_random_numbers(text, "n");
         ASSERT_FALSE(numbers.ok()) << text;
         EXPECT_EQ(numbers.fault().words().rfind("n, line 2: \"", 0), 0u) << numbers.fault().words();
     }
+}
+
+// Below the smallest normal float a number reads as the nearest float, as every other number
+// does, whether it is written in hexadecimal or decimal: nine digits give any float back.
+TEST(RandomNumbersTest, ATinyNumberReadsAsTheNearestFloat) {
+    const Result<std::vector<float>> numbers =
+        parse_random_numbers("0x1p-149\n1.40129846e-45\n1e-40\n1e-50\n", "n");
+    ASSERT_TRUE(numbers.ok()) << numbers.fault().words();
+    const float smallest = std::numeric_limits<float>::denorm_min();
+    EXPECT_EQ(numbers.value(), (std::vector<float>{smallest, smallest, 1e-40f, 0.0f}));
 }
 
 } // namespace
