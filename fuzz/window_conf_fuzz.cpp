@@ -58,7 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!same(back, read)) fail("the written text reads as another choice");
     if (trevlo::window_conf_text(back) != written) fail("the text is written otherwise again");
     std::string crlf;
-    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    crlf.reserve(2 * text.size());
+    for (char c : text) {
+        if (c == '\n') crlf.push_back('\r');
+        crlf.push_back(c);
+    }
     if (!same(trevlo::parse_window_conf(crlf), read)) fail("CR LF reads otherwise than LF");
     check_fit(read);
     return 0;
