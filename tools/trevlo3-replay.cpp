@@ -14,6 +14,7 @@
 // writes no pictures and takes no --png.
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
