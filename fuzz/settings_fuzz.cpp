@@ -19,6 +19,7 @@
 namespace {
 
 using namespace trevlo;
+using namespace trevlo::world;
 
 std::string fuzz_folder;
 

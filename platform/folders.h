@@ -23,6 +23,11 @@ Result<std::string> player_folder(PlayerFolder kind);
 // made, or is not a folder.
 Result<std::string> make_player_folder(PlayerFolder kind);
 
+// The pictures folder that the text of user-dirs.dirs (the XDG desktops' list of the player's
+// folders) names, read as text, never run: the last XDG_PICTURES_DIR="$HOME/..." or "/...",
+// with `home` for $HOME; else home's Pictures. On systems with the XDG rules only.
+std::string pictures_folder_in_user_dirs(std::string_view text, const std::string& home);
+
 // The separator of the paths this system names its files with: '/', or '\\' on Windows.
 char path_separator();
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string_view>
 
 #include "platform/file_keeping.h"
@@ -82,14 +83,7 @@ std::string pictures_base(const std::string& home) {
     if (fault && fault != FaultKind::too_large) text.clear();
     // A line the limit cut off is not whole.
     if (fault == FaultKind::too_large) text.erase(std::min(text.size(), text.rfind('\n') + 1));
-    std::string found = home + "/Pictures";
-    for (std::string_view rest = text; !rest.empty();) {
-        const std::size_t end = rest.find('\n');
-        const std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (auto value = user_dir_value(line, "XDG_PICTURES_DIR", home)) found = *value;
-    }
-    return found;
+    return pictures_folder_in_user_dirs(text, home);
 }
 
 std::string data_base(const std::string& home) {
@@ -116,6 +110,14 @@ Fault make_folders(const std::string& path, mode_t mode) {
     return fault.told_as("cannot make the folder " + path + ": " + fault.words());
 }
 } // namespace
+
+std::string pictures_folder_in_user_dirs(std::string_view text, const std::string& home) {
+    std::istringstream lines{std::string(text)};
+    std::string found = home + "/Pictures", line;
+    while (std::getline(lines, line))
+        if (auto value = user_dir_value(line, "XDG_PICTURES_DIR", home)) found = *value;
+    return found;
+}
 
 Result<std::string> player_folder(PlayerFolder kind) {
     const std::optional<std::string> home = home_folder();

@@ -2,9 +2,10 @@
 # Builds everything and runs every test: unit tests on the headless host, the soak, the save
 # under faults and the end-to-end tests in a real window under Xvfb; then the web page in
 # headless Chromium and the WebAssembly replay against the native one; then the Debian package;
-# then the Windows game in wine (tests/windows); then a minute of fuzzing
-# the settings file; then the unit tests, the soak and the save under faults again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# then the Windows game in wine (tests/windows); then a minute of fuzzing the settings file
+# and 20 s of every other file and command line the game and the replay read; then the unit
+# tests, the soak and the save under faults again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -46,7 +47,7 @@ bash "$here/tests/windows/run_all.sh" "$here/build"
 
 # The fuzz targets work in a folder of their own: every path they are given is absolute. New
 # inputs they find go to build-fuzz/corpus-NAME, a finding to build-fuzz/NAME-crash-* and
-# fails the run.
+# fails the run. (tools/fuzz-campaign.sh runs them for longer.)
 # Usage: fuzz NAME SECONDS (the target NAME_fuzz, its seeds in fuzz/corpus/NAME)
 fuzz() {
     mkdir -p "$here/build-fuzz/corpus-$1"
@@ -55,16 +56,27 @@ fuzz() {
         "$here/fuzz/corpus/$1" >"$here/build-fuzz/$1-fuzz.log" 2>&1; then
         tail -n 60 "$here/build-fuzz/$1-fuzz.log"
         echo "$1_fuzz found a fault; its input is in $here/build-fuzz/" >&2
-        exit 1
+        return 1
     fi
     tail -n 2 "$here/build-fuzz/$1-fuzz.log"
 }
 
-step "fuzz the settings file for a minute and the recordings for 20 seconds"
+# Side by side, one process each: the settings file for a minute, the others for 20 seconds.
+step "fuzz every file and command line the game and the replay read"
 cmake -S "$here/fuzz" -B "$here/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$here/build-fuzz" -j"$jobs"
-fuzz settings 60
-fuzz recording 20
+pids=
+fuzz settings 60 &
+pids="$pids $!"
+for target in recording key_script window_conf user_dirs command_line replay_command_line random; do
+    fuzz "$target" 20 &
+    pids="$pids $!"
+done
+fuzz_failed=0
+for pid in $pids; do
+    wait "$pid" || fuzz_failed=1
+done
+[ "$fuzz_failed" -eq 0 ] || exit 1
 
 # Asserts stay on here (no NDEBUG): the tables check their indexes. The e2e tests run on
 # the build above; here every report of a sanitizer ends the test that made it.

@@ -14,14 +14,15 @@
 //
 // Built with TREVLO_REPLAY_NO_PNG (the WebAssembly replay, which has no libpng) it
 // writes no pictures and takes no --png.
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 #include "platform/file_keeping.h"
+#include "tools/replay/replay_command_line.h"
 #include "tools/replay/replay_run.h"
 
 namespace {
@@ -69,26 +70,28 @@ int refuse(const std::string& why) {
     return 2;
 }
 
-template <class Number> bool parse_number(std::string_view s, Number& out) {
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size();
-}
-
-// Every option but --help takes a value.
-bool is_option(std::string_view arg) {
-    for (std::string_view option : {"--keys", "--passes", "--max-polls", "--seed", "--random",
-                                    "--dir", "--clock", "--play", "--state", "--state-limit"})
-        if (arg == option) return true;
-#ifndef TREVLO_REPLAY_NO_PNG
-    if (arg == "--png") return true;
-#endif
-    return false;
-}
-
-bool parse_clock(const char* s, double& out) {
-    char* end = nullptr;
-    out = std::strtod(s, &end);
-    return end != s && *end == '\0' && out >= 0.0 && out < 86400.0;
+// The files the line names, read in turn into its options; or the refusal of one.
+std::optional<int> read_files(trevlo::replay::ReplayCommandLine& line) {
+    ReplayOptions& options = line.options;
+    for (const std::string& file : line.key_files) {
+        const Result<std::string> bytes = trevlo::replay::read_input_file(file);
+        if (!bytes.ok()) return refuse(bytes.fault().words());
+        std::istringstream in(bytes.value());
+        if (const Fault fault = trevlo::record::parse_key_script(in, options.keys))
+            return refuse(file + ", " + fault.words());
+    }
+    for (const std::string& file : line.random_files) {
+        Result<std::vector<float>> numbers = trevlo::replay::read_random_file(file);
+        if (!numbers.ok()) return refuse(numbers.fault().words());
+        options.randoms = std::move(numbers.value());
+    }
+    for (const std::string& file : line.play_files) {
+        Recording recording;
+        if (const Fault fault = trevlo::record::read_recording(file, recording))
+            return refuse(fault.words());
+        options.playback = std::move(recording);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -96,81 +99,16 @@ bool parse_clock(const char* s, double& out) {
 int main(int argc, char** argv) {
     // As the game does: a save beyond `ulimit -f` fails and says so.
     trevlo::ignore_file_size_signal();
-    ReplayOptions options;
-    bool clock_given = false, keys_given = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(USAGE, stdout);
-            return 0;
-        }
-        // An unknown option is named as one wherever it stands, the last argument too.
-        if (!is_option(arg)) return usage_error("unknown option " + std::string(arg));
-        if (i + 1 >= argc) return usage_error(std::string(arg) + " needs a value");
-        const char* value = argv[++i];
-        if (arg == "--keys") {
-            keys_given = true;
-            const Result<std::string> bytes = trevlo::replay::read_input_file(value);
-            if (!bytes.ok()) return refuse(bytes.fault().words());
-            std::istringstream in(bytes.value());
-            if (const Fault fault = trevlo::record::parse_key_script(in, options.keys))
-                return refuse(std::string(value) + ", " + fault.words());
-        } else if (arg == "--passes") {
-            std::int64_t n = 0;
-            if (!parse_number(value, n) || n < 0)
-                return usage_error("--passes takes a whole number");
-            options.passes = n;
-        } else if (arg == "--max-polls") {
-            std::int64_t n = 0;
-            if (!parse_number(value, n) || n < 1)
-                return usage_error("--max-polls takes a whole number from 1");
-            options.max_polls = n;
-        } else if (arg == "--state-limit") {
-            std::int64_t n = 0;
-            if (!parse_number(value, n) || n < 0)
-                return usage_error("--state-limit takes a whole number of bytes");
-            options.state_limit = n;
-        } else if (arg == "--seed") {
-            std::uint64_t n = 0;
-            if (!parse_number(value, n)) return usage_error("--seed takes a whole number");
-            options.seed = n;
-        } else if (arg == "--random") {
-            Result<std::vector<float>> numbers = trevlo::replay::read_random_file(value);
-            if (!numbers.ok()) return refuse(numbers.fault().words());
-            options.randoms = std::move(numbers.value());
-        } else if (arg == "--dir") {
-            options.folder = value;
-        } else if (arg == "--clock") {
-            clock_given = true;
-            if (!parse_clock(value, options.clock))
-                return usage_error("--clock takes seconds since midnight, 0 up to 86400");
-#ifndef TREVLO_REPLAY_NO_PNG
-        } else if (arg == "--png") {
-            std::string_view v = value;
-            std::size_t colon = v.find(':');
-            std::int64_t poll = 0;
-            if (colon == std::string_view::npos || !parse_number(v.substr(0, colon), poll) ||
-                poll < 1 || colon + 1 == v.size())
-                return usage_error("--png takes PASS:FILE");
-            options.pngs[poll].emplace_back(v.substr(colon + 1));
-#endif
-        } else if (arg == "--play") {
-            Recording recording;
-            if (const Fault fault = trevlo::record::read_recording(value, recording))
-                return refuse(fault.words());
-            options.playback = std::move(recording);
-        } else {
-            options.state_file = value; // --state, the last of the options
-        }
+    std::string error;
+    std::optional<trevlo::replay::ReplayCommandLine> line =
+        trevlo::replay::parse_replay_command_line(argc, argv, error);
+    if (!line) return usage_error(error);
+    if (line->show_help) {
+        std::fputs(USAGE, stdout);
+        return 0;
     }
-    if (options.seed && options.randoms)
-        return usage_error("--seed and --random exclude each other");
-    if (options.playback && (options.seed || options.randoms || keys_given || clock_given))
-        return usage_error("--play takes its keys, clock and seed from the recording: it excludes "
-                           "--keys, --seed, --random and --clock");
-    // The recorded trevlo3.txt goes into the run's folder: never over one by chance.
-    if (options.playback && options.folder.empty())
-        return usage_error("--play needs --dir DIR, where the recorded trevlo3.txt is written");
+    if (const std::optional<int> refused = read_files(*line)) return *refused;
+    const ReplayOptions& options = line->options;
 
     const trevlo::replay::ReplayEnd end = trevlo::replay::run_replay(options).end;
     switch (end.status) {

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 #include "hosts/headless/headless_host.h"
 #include "picture/screen.h"
@@ -23,6 +22,7 @@
 #endif
 #include "record/recording_hosts.h"
 #include "record/state_trace.h"
+#include "tools/replay/random_numbers.h"
 #include "world/running_screen.h"
 #include "world/world.h"
 
@@ -103,23 +103,7 @@ Result<std::string> read_input_file(const std::string& path) {
 Result<std::vector<float>> read_random_file(const std::string& path) {
     const Result<std::string> bytes = read_input_file(path);
     if (!bytes.ok()) return bytes.fault();
-    std::vector<float> numbers;
-    std::istringstream in(bytes.value());
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
-        char* end = nullptr;
-        errno = 0;
-        float r = std::strtof(line.c_str(), &end);
-        if (end == line.c_str() || *end != '\0' || errno != 0 || !(r >= 0.0f && r < 1.0f))
-            return Fault(FaultKind::other, path + ", line " + std::to_string(number) + ": \"" +
-                                               line + "\" is no number in [0, 1)");
-        numbers.push_back(r);
-    }
-    return numbers;
+    return parse_random_numbers(bytes.value(), path);
 }
 
 namespace {
