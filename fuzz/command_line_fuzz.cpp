@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_arguments.h"
 #include "program/command_line.h"
 
 using trevlo::CommandLine;
@@ -109,14 +110,7 @@ std::optional<CommandLine> parse(const std::vector<std::string>& args, std::stri
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::string> args = {"trevlo3"};
-    if (size > 0) {
-        std::string_view rest(reinterpret_cast<const char*>(data), size);
-        for (std::size_t nul; (nul = rest.find('\0')) != std::string_view::npos;
-             rest.remove_prefix(nul + 1))
-            args.emplace_back(rest.substr(0, nul));
-        args.emplace_back(rest);
-    }
+    const std::vector<std::string> args = arguments_of("trevlo3", data, size);
     std::string error;
     const std::optional<CommandLine> line = parse(args, error);
     if (!line) {

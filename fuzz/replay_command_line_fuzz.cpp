@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_arguments.h"
 #include "tools/replay/replay_command_line.h"
 
 using trevlo::replay::ReplayCommandLine;
@@ -97,14 +98,7 @@ std::optional<ReplayCommandLine> parse(const std::vector<std::string>& args, std
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::string> args = {"trevlo3-replay"};
-    if (size > 0) {
-        std::string_view rest(reinterpret_cast<const char*>(data), size);
-        for (std::size_t nul; (nul = rest.find('\0')) != std::string_view::npos;
-             rest.remove_prefix(nul + 1))
-            args.emplace_back(rest.substr(0, nul));
-        args.emplace_back(rest);
-    }
+    const std::vector<std::string> args = arguments_of("trevlo3-replay", data, size);
     std::string error;
     const std::optional<ReplayCommandLine> line = parse(args, error);
     if (!line) {
