@@ -160,12 +160,22 @@ start_window_manager() {
     fail "openbox did not start: $(cat "$log")"
 }
 
+# game_runs: the game's process is there and not a zombie (a game killed but not yet
+# waited for by the scenario's shell still answers kill -0).
+game_runs() {
+    kill -0 "$GAME_PID" 2>/dev/null || return 1
+    local stat
+    stat=$(cat "/proc/$GAME_PID/stat" 2>/dev/null) || return 1
+    stat=${stat##*) }
+    [ "${stat%% *}" != Z ]
+}
+
 # game_gone: true when the game no longer runs or its window went away; GONE then
 # says what happened. Inside a command substitution the game is no child of the
 # shell, which cannot learn its exit status.
 game_gone() {
     GONE=""
-    if [ -n "$GAME_PID" ] && ! kill -0 "$GAME_PID" 2>/dev/null; then
+    if [ -n "$GAME_PID" ] && ! game_runs; then
         local status="not known here"
         # shellcheck disable=SC2031 # set in the scenario's subshell, where this runs
         if [ "$BASHPID" = "$SCENARIO_SHELL" ]; then
