@@ -178,11 +178,10 @@ as_player() {
         env -i HOME="$home" DISPLAY="${DISPLAY:-}" PATH=/usr/bin:/bin "$@"
 }
 
-# find_game_window [CLASS]: the game's window by its class: the launcher makes it
-# the desktop entry's name (so docks find the icon), SDL the program's name otherwise.
-# Its process becomes GAME_PID.
+# find_game_window: the game's window by its class, the desktop entry's name however the
+# game was started (so docks find the icon). Its process becomes GAME_PID.
 find_game_window() {
-    local class=${1:-$APP_ID}
+    local class=$APP_ID
     WINDOW=$(timeout 10 xdotool search --sync --class "^$class\$" 2>/dev/null | head -n 1)
     [ -n "$WINDOW" ] || fail "no window of class $class within 10 s; stderr: $(cat "$RUN_LOG.stderr")"
     [ "$(xdotool getwindowname "$WINDOW")" = "$TITLE" ] || fail "the window is named \"$(xdotool getwindowname "$WINDOW")\""
@@ -309,7 +308,8 @@ xdg_relative() { where_the_file_goes games-data .local/share/trevlo3; }
 xdg_empty() { where_the_file_goes "" .local/share/trevlo3; }
 
 # start_in_terminal HOME FOLDER [ARGUMENT...]: the installed game typed in a terminal
-# whose current folder is FOLDER, as the player; its window found by its own class.
+# whose current folder is FOLDER, as the player; its window found by its class, the same as
+# from the menu.
 start_in_terminal() {
     local home=$1 folder=$2
     shift 2
@@ -317,7 +317,7 @@ start_in_terminal() {
     (cd "$folder" && exec setpriv --reuid="$PLAYER" --regid="$PLAYER_GROUP" --clear-groups \
         env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin:/usr/games trevlo3 "$@") \
         >"$RUN_LOG.stdout" 2>"$RUN_LOG.stderr" &
-    find_game_window trevlo3
+    find_game_window
 }
 
 # in_terminal HOME FOLDER ARGUMENT...: the same for an option that prints and ends;
