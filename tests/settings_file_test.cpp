@@ -173,9 +173,9 @@ class SettingsFileTest : public ::testing::Test {
     }
     // The line of the first save that keeps a file the game did not write beside it.
     static std::string kept_old_line() {
-        const std::string folder = fs::current_path().string();
-        return "trevlo3: kept the old " + folder + "/trevlo3.txt as " + folder +
-               "/trevlo3.txt.old: it is not a table this game wrote\n";
+        const fs::path file = fs::current_path() / SETTINGS_FILE_NAME;
+        return "trevlo3: kept the old " + file.string() + " as " + file.string() +
+               ".old: it is not a table this game wrote\n";
     }
     static std::string save_catching_stderr() {
         ::testing::internal::CaptureStderr();

@@ -48,10 +48,14 @@ class SettingsFileWindowsTest : public ::testing::Test {
     void SetUp() override {
         fresh_.enter("trevlo3-settings-windows");
         reset_world();
-        // Someone's own table: names and scores the defaults do not have.
-        for (int i = 1; i <= 16; ++i)
-            old_bytes_ += "Entry " + std::to_string(i) + "\r\n" + std::to_string(101 - i) + "\r\n";
-        old_bytes_ += "1,1,1,1,1\r\n";
+        // Someone's own table, as the game writes it: names and scores the defaults do not
+        // have.
+        for (int i = 1; i <= 16; ++i) {
+            std::string name = "Entry " + std::to_string(i);
+            name.resize(16, ' ');
+            old_bytes_ += name + "\r\n" + std::to_string(101 - i) + "\r\n";
+        }
+        old_bytes_ += "-1,-1,-1,1,-1\r\n";
         write_file(SETTINGS_FILE_NAME, old_bytes_);
     }
     void TearDown() override { fresh_.leave(); }
