@@ -213,19 +213,23 @@ bool look_at_the_file_again(FileFate& fate) {
     return true;
 }
 
-// The quick exit ends quietly whatever happens, so nothing is thrown from here; a save that
-// cannot happen says so in one line on stderr and leaves the old file whole. True when the
-// text is in the file.
+// The quick exit ends quietly whatever happens, so nothing is thrown from a save: what
+// replace_file could not do, a memory shortage included, comes back as its fault.
+Fault replace_quietly(std::string_view text, const char* name, fs::path& target) noexcept {
+    try {
+        return replace_file(text, name, target);
+    } catch (const std::bad_alloc&) {
+        return out_of_memory();
+    } catch (...) {
+        return Fault(FaultKind::other, "an unexpected error");
+    }
+}
+
+// A save that cannot happen says so in one line on stderr and leaves the old file whole.
+// True when the text is in the file.
 bool replace_or_say_why_not(const FileText& text) noexcept {
     fs::path target = SETTINGS_FILE_NAME;
-    Fault fault;
-    try {
-        fault = replace_file(text.view(), SETTINGS_FILE_NAME, target);
-    } catch (const std::bad_alloc&) {
-        fault = out_of_memory();
-    } catch (...) {
-        fault = Fault(FaultKind::other, "an unexpected error");
-    }
+    const Fault fault = replace_quietly(text.view(), SETTINGS_FILE_NAME, target);
     if (fault) say_cannot_save(target, fault);
     return !fault;
 }
@@ -253,14 +257,7 @@ void say_kept_old_file(const fs::path& file, const fs::path& old) noexcept {
 bool keep_old_file_first(FileFate& fate) noexcept {
     if (!fate.keep_old) return true;
     fs::path target = OLD_FILE_NAME;
-    Fault fault;
-    try {
-        fault = replace_file(fate.bytes_seen, OLD_FILE_NAME, target);
-    } catch (const std::bad_alloc&) {
-        fault = out_of_memory();
-    } catch (...) {
-        fault = Fault(FaultKind::other, "an unexpected error");
-    }
+    const Fault fault = replace_quietly(fate.bytes_seen, OLD_FILE_NAME, target);
     if (fault) {
         say_cannot_save(SETTINGS_FILE_NAME,
                         fault.told_as("it is not a table this game wrote, and it could not be "
