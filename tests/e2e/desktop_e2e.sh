@@ -11,17 +11,6 @@ WHITE=15
 TO_PPM=$E2E_BUILD/indexed_png_to_ppm
 [ -x "$TO_PPM" ] || { echo "FAIL: $TO_PPM is not built" >&2; exit 1; }
 
-# start_fullscreen WIDTHxHEIGHT: a screen of that size with a window manager, and the
-# game on it fullscreen, its menu shown.
-start_fullscreen() {
-    start_display "$1"
-    start_window_manager
-    GAME_ARGS=(--fullscreen)
-    start_game
-    expect_window_size "${1%x*}" "${1#*x}"
-    expect_text 9 29 $WHITE "$TITLE" 3
-}
-
 # A laptop's screen: the largest whole factor is 1, which would leave most of it black;
 # the sharp picture spans the whole height, and every game pixel of the title and the
 # menu's selector holds its palette colour at its centre (screen_text_check reads the

@@ -18,14 +18,9 @@ TO_PPM=$E2E_BUILD/indexed_png_to_ppm
 # waiting_game_fullscreen WIDTHxHEIGHT: the game fullscreen under openbox on a screen of
 # that size, a game started and waiting for its first key.
 waiting_game_fullscreen() {
-    start_display "$1"
-    start_window_manager
-    GAME_ARGS=(--fullscreen)
     GAME_CONFIG=$(mktemp -d "$E2E_WORK/config.XXXXXX")
     GAME_HOME=$(mktemp -d "$E2E_WORK/home.XXXXXX")
-    start_game
-    expect_window_size "${1%x*}" "${1#*x}"
-    expect_text 9 29 15 "$TITLE" 3
+    start_fullscreen "$1"
     press Return
     sleep 1
 }

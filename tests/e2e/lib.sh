@@ -160,6 +160,17 @@ start_window_manager() {
     fail "openbox did not start: $(cat "$log")"
 }
 
+# start_fullscreen WIDTHxHEIGHT: a screen of that size with a window manager, and the
+# game on it fullscreen, its menu shown.
+start_fullscreen() {
+    start_display "$1"
+    start_window_manager
+    GAME_ARGS=(--fullscreen)
+    start_game
+    expect_window_size "${1%x*}" "${1#*x}"
+    expect_text 9 29 15 "$TITLE" 3
+}
+
 # game_runs: the game's process is there and not a zombie (a game killed but not yet
 # waited for by the scenario's shell still answers kill -0).
 game_runs() {
