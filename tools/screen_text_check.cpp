@@ -4,7 +4,11 @@
 //   screen_text_check SHOT.ppm ROW COLUMN COLOUR "text" [ALLOWED]
 //
 // ALLOWED (default 0) is how many cells may differ: in a game, point tokens and
-// the ball are drawn after the text and may cover a few of its cells.
+// the ball are drawn after the text and may cover a few of its cells. With ALLOWED
+// above 0 a cell whose only differences are pixels of a third colour (neither black
+// nor the text's: a token, a bonus, a raindrop drawn over it) is covered, not wrong,
+// and covered cells are forgiven while they are at most half the text: a screen where
+// three tokens sit on the prompt still reads, a text in the wrong colour does not.
 // SHOT.ppm is a binary PPM (P6) of the window's inside. The picture is found as
 // the game shows it (picture/sharp_scale.h): scaled by the largest whole factor that
 // fits where it fills the window well, else by the sharp fractional scale, centred,
@@ -214,35 +218,51 @@ char pixel_mark(Rgb seen, int colour) {
     return '?';
 }
 
+enum class CellSeen { match, covered, wrong };
+
+// A pixel that is not the one wanted: drawn over by something of a third colour, or
+// plainly wrong (the text's colour where black belongs, black where ink belongs, a
+// smeared block).
+bool drawn_over(bool uniform, Rgb seen, int colour) {
+    return uniform && !same(seen, PALETTE[0]) &&
+           !same(seen, PALETTE[static_cast<std::size_t>(colour)]);
+}
+
 // Checks one cell; on a mismatch draws the expected and the seen cell.
-bool check_cell(const Image& image, const Placement& p, int row, int column, std::uint8_t c,
-                int colour, bool draw) {
+CellSeen check_cell(const Image& image, const Placement& p, int row, int column, std::uint8_t c,
+                    int colour, bool draw) {
     const int x0 = (column - 1) * CELL_WIDTH, y0 = (row - 1) * CELL_HEIGHT;
     std::string expected_art, seen_art;
-    bool match = true;
+    CellSeen result = CellSeen::match;
     for (int y = 0; y < CELL_HEIGHT; ++y) {
         for (int x = 0; x < CELL_WIDTH; ++x) {
             const bool ink = glyph_bit(c, y, x);
             const Rgb want = PALETTE[static_cast<std::size_t>(ink ? colour : 0)];
             Rgb seen;
             const bool uniform = game_pixel(image, p, x0 + x, y0 + y, seen);
-            if (!uniform || !same(seen, want)) match = false;
+            if (!uniform || !same(seen, want)) {
+                if (!drawn_over(uniform, seen, colour))
+                    result = CellSeen::wrong;
+                else if (result == CellSeen::match)
+                    result = CellSeen::covered;
+            }
             expected_art += ink ? '#' : '.';
             seen_art += uniform ? pixel_mark(seen, colour) : '?';
         }
         expected_art += '\n';
         seen_art += '\n';
     }
-    if (!match && draw) {
-        std::printf("cell at row %d, column %d should hold '%c' (byte %d):\n", row, column,
-                    c >= 32 && c < 127 ? c : '?', c);
+    if (result != CellSeen::match && draw) {
+        std::printf("cell at row %d, column %d should hold '%c' (byte %d)%s:\n", row, column,
+                    c >= 32 && c < 127 ? c : '?', c,
+                    result == CellSeen::covered ? ", covered by another colour" : "");
         std::printf("expected      seen\n");
         for (int y = 0; y < CELL_HEIGHT; ++y) {
             std::printf("%s      %s\n", expected_art.substr(y * 9, 8).c_str(),
                         seen_art.substr(y * 9, 8).c_str());
         }
     }
-    return match;
+    return result;
 }
 
 int usage() {
@@ -289,14 +309,18 @@ int main(int argc, char** argv) {
         std::printf("%ld pixels outside the picture are not black\n", stray);
         match = false;
     }
-    int mismatched = 0;
+    int wrong = 0, covered = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<std::uint8_t>(text[i]);
-        // Draw at most three wrong cells: enough to see what went wrong.
-        const bool draw = mismatched < 3;
-        if (!check_cell(image, p, row, column + static_cast<int>(i), c, colour, draw)) ++mismatched;
+        // Draw at most three differing cells: enough to see what went wrong.
+        const bool draw = wrong + covered < 3;
+        const CellSeen seen =
+            check_cell(image, p, row, column + static_cast<int>(i), c, colour, draw);
+        if (seen == CellSeen::wrong) ++wrong;
+        if (seen == CellSeen::covered) ++covered;
     }
-    if (mismatched > allowed) match = false;
+    const bool covers_forgiven = allowed > 0 && 2 * covered <= static_cast<int>(text.size());
+    if (wrong + (covers_forgiven ? 0 : covered) > allowed) match = false;
     std::printf("%s: \"%.*s\" in colour %d at row %d, column %d; screenshot %dx%d, scale %s, "
                 "picture %dx%d at (%d, %d)\n",
                 match ? "match" : "MISMATCH", static_cast<int>(text.size()), text.data(), colour,

@@ -42,6 +42,30 @@ a_key_for_a_killed_game_fails_at_once() {
     esac
 }
 
+# The text check reads a prompt under the game's things: three tokens and a raindrop
+# drawn over the start prompt (more cells than COVERED) still read as the prompt, while
+# the prompt in another colour, or a wrong letter beyond the cells allowed, do not.
+the_text_check_reads_a_prompt_under_tokens_but_not_a_wrong_one() {
+    local dir=$E2E_WORK/check prompt="< Press [Space] to Start >"
+    mkdir -p "$dir"
+    echo "1 Enter" >"$dir/keys"
+    "$E2E_BUILD/trevlo3-replay" --keys "$dir/keys" --seed 1 --passes 3 --dir "$dir" \
+        --png "2:$dir/start.png" >/dev/null 2>&1 || fail "the replay gave no start screen"
+    convert "$dir/start.png" +antialias -fill none -stroke '#55FF55' \
+        -draw "circle 296,154 296,162" -draw "circle 336,146 336,154" \
+        -draw "circle 370,156 370,164" -stroke '#AAAAAA' -draw "line 250,150 250,155" \
+        "$dir/covered.ppm"
+    convert "$dir/start.png" -fill '#FFFF55' -opaque '#FFFFFF' "$dir/yellow.ppm"
+    convert "$dir/start.png" "$dir/start.ppm"
+    text_in "$dir/covered.ppm" 10 28 $WHITE "$prompt" 0 && fail "covered cells passed with none allowed"
+    text_in "$dir/covered.ppm" 10 28 $WHITE "$prompt" "$COVERED" || fail "tokens over the prompt hid it"
+    text_in "$dir/yellow.ppm" 10 28 $WHITE "$prompt" "$COVERED" && fail "a yellow prompt read as white"
+    text_in "$dir/start.ppm" 10 28 $WHITE "< Xxxxx [Xxxxx] xx Xxxxx >" "$COVERED" &&
+        fail "a prompt of other letters passed"
+    text_in "$dir/start.ppm" 10 28 $WHITE "$prompt" || fail "the plain prompt did not read"
+}
+
 run_scenario "a look at a killed game fails at once, naming it" a_look_at_a_killed_game_fails_at_once_naming_it
 run_scenario "a key for a killed game fails at once" a_key_for_a_killed_game_fails_at_once
+run_scenario "the text check reads a prompt under tokens, not a wrong one" the_text_check_reads_a_prompt_under_tokens_but_not_a_wrong_one
 e2e_summary
