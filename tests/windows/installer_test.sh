@@ -114,11 +114,25 @@ cp "$settings_dir/trevlo3.txt" "$WIN_WORK/saved.txt" 2>/dev/null
 read_box=$(dirname "$installer")/game/read_box.exe
 [ -x "$read_box" ] || win_fail "$read_box is not built (sh tools/build-windows.sh)"
 game_window_shown() { [ -n "$(xdotool search --onlyvisible --name '^Trevlo 3: Vembrolaxis$' 2>/dev/null)" ]; }
-# end_with_f12: the game's window, once there, ended with F12; false when none came.
+# window_shows_a_picture WINDOW: anything but black in it. The window opens before the
+# table is read; its first picture, the menu's first pass, comes after.
+window_shows_a_picture() {
+    local X Y WIDTH HEIGHT
+    read -r X Y WIDTH HEIGHT <<<"$(win_window_geometry "$1")"
+    win_shot "$WIN_WORK/shown.png"
+    [ "$(convert "$WIN_WORK/shown.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" -format '%[fx:maxima]' info:)" != 0 ]
+}
+# end_with_f12: the game's window, once it shows the menu, ended with F12; false when none
+# came. An F12 while the table is still being read ends the game without a save, and so
+# without the line or the box these tests look for.
 end_with_f12() {
     local window
     window=$(win_wait_window '^Trevlo 3: Vembrolaxis$' 30)
     [ -n "$window" ] || return 1
+    for _ in $(seq 100); do
+        window_shows_a_picture "$window" && break
+        sleep 0.1
+    done
     xdotool windowfocus --sync "$window" 2>/dev/null
     xdotool key F12 2>/dev/null
 }
