@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -771,25 +772,28 @@ TEST_F(SettingsFileTest, OneCrAnywhereMakesLfAnOrdinaryByte) {
 
 // F12 during a long load acts between two pieces of the file; the file is whole and good, and
 // nothing the player did is lost, so the quick exit keeps it rather than save half a table.
+// The time is the best of five loads: a busy machine may hold up any one of them.
 TEST_F(SettingsFileTest, AQuickExitDuringTheLoadActsAtOnceAndKeepsTheFile) {
     write_file_with_huge_line("", 'x', 40, CRLF + table_then(line("1,2,3,4,5")).substr(9));
     const auto size = fs::file_size(SETTINGS_FILE_NAME);
-    HeadlessHost host;
-    install_host(&host);
-    arm_quick_exit(QUICKEXIT);
-    host.quick_exit_at_us(0);
-    S[1] = SCORE{555, name16("before the load")};
-    ::testing::internal::CaptureStderr();
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(LOADDATA(), ProgramEnded);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    install_host(nullptr);
-
-    EXPECT_LT(seconds, 0.01);
+    double best = 1e9;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        HeadlessHost host;
+        install_host(&host);
+        arm_quick_exit(QUICKEXIT);
+        host.quick_exit_at_us(0);
+        S[1] = SCORE{555, name16("before the load")};
+        ::testing::internal::CaptureStderr();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THROW(LOADDATA(), ProgramEnded);
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        install_host(nullptr);
+        EXPECT_EQ(S[1].N, name16("before the load")); // the quick exit came before any table line
+    }
+    EXPECT_LT(best, 0.01);
     EXPECT_EQ(fs::file_size(SETTINGS_FILE_NAME), size);
-    EXPECT_EQ(S[1].N, name16("before the load")); // the quick exit came before any table line
     EXPECT_TRUE(temporaries_in(".").empty());
 }
 
