@@ -69,20 +69,18 @@ class FileDescriptor {
     int fd_;
 };
 
-// True where the storage holds the file and it is now in the folder.
-bool fill_file_from_storage(const char* file_name) {
+void fill_file_from_storage(const char* file_name) {
     const int length = web_stored_file_length(file_name);
-    if (length < 0) return false; // the first visit: the game writes the defaults
+    if (length < 0) return; // the first visit: the game writes the defaults
     std::string bytes(static_cast<std::size_t>(length), '\0');
     web_stored_file_bytes(file_name, bytes.data());
     const FileDescriptor file(::open(file_name, O_WRONLY | O_CREAT | O_TRUNC, 0644));
-    if (file.get() < 0) return false;
+    if (file.get() < 0) return;
     for (std::size_t done = 0; done < bytes.size();) {
         const ssize_t n = ::write(file.get(), bytes.data() + done, bytes.size() - done);
-        if (n <= 0) return false;
+        if (n <= 0) return;
         done += static_cast<std::size_t>(n);
     }
-    return true;
 }
 
 // The whole file to the storage; false where it cannot be read whole or is not taken.
@@ -106,8 +104,11 @@ FileStamp stamp_of(const char* file_name) {
 }
 } // namespace
 
+// Whatever the folder got, the storage already holds it: a copy cut short by a write that
+// failed is never stored over the whole one.
 void StoredOldFile::fill_from_storage() {
-    if (fill_file_from_storage(file_name_)) stored_ = stamp_of(file_name_);
+    fill_file_from_storage(file_name_);
+    stored_ = stamp_of(file_name_);
 }
 
 bool StoredOldFile::store_if_written() {
