@@ -1,5 +1,5 @@
 // The browser host: the picture to the page's canvas, the page's keys, the clocks,
-// sleeps that hand control back to the browser (ASYNCIFY), and the file kept in the
+// sleeps that hand control back to the browser (ASYNCIFY), and the files kept in the
 // browser's storage. The JavaScript half is hosts/web/web_host.js.
 #include "hosts/web/web_host.h"
 
@@ -7,6 +7,7 @@
 #include <emscripten/html5.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -19,10 +20,9 @@
 
 // web/web_host.js
 extern "C" {
-// The canvas shows these pixels, or these colour indices scaled by the graphics processor;
-// the file is kept in the browser's storage under its name.
+// The canvas shows these pixels, or these colour indices scaled by the graphics processor.
 void web_open_page(const std::uint32_t* pixels, const std::uint8_t* indices,
-                   const std::uint32_t* palette, int width, int height, const char* file_name);
+                   const std::uint32_t* palette, int width, int height);
 void web_show_picture(int left, int top, int width, int height);
 void web_sleep_until(double t_ms);
 void web_wake();
@@ -34,10 +34,11 @@ int web_page_hidden();
 // The buttons the gamepads hold now, a bit per WebButton.
 std::uint32_t web_gamepad_buttons();
 void web_show_text_entry(int shown);
-// The stored file as bytes: its length, or -1 when there is none; then the bytes.
-int web_stored_file_length();
-void web_stored_file_bytes(char* out);
-void web_store_file(const char* bytes, int length);
+// A file kept in the browser's storage under its name, as bytes: its length, or -1 when
+// there is none; then the bytes. Storing one gives 1 when the storage took it.
+int web_stored_file_length(const char* file_name);
+void web_stored_file_bytes(const char* file_name, char* out);
+int web_store_file(const char* file_name, const char* bytes, int length);
 [[noreturn]] void web_end_page();
 }
 
@@ -69,10 +70,10 @@ class FileDescriptor {
 };
 
 void fill_file_from_storage(const char* file_name) {
-    const int length = web_stored_file_length();
+    const int length = web_stored_file_length(file_name);
     if (length < 0) return; // the first visit: the game writes the defaults
     std::string bytes(static_cast<std::size_t>(length), '\0');
-    web_stored_file_bytes(bytes.data());
+    web_stored_file_bytes(file_name, bytes.data());
     const FileDescriptor file(::open(file_name, O_WRONLY | O_CREAT | O_TRUNC, 0644));
     if (file.get() < 0) return;
     for (std::size_t done = 0; done < bytes.size();) {
@@ -82,24 +83,49 @@ void fill_file_from_storage(const char* file_name) {
     }
 }
 
-void store_file(const char* file_name) {
+// The whole file to the storage; false where it cannot be read whole or is not taken.
+bool store_file(const char* file_name) {
     const FileDescriptor file(::open(file_name, O_RDONLY));
-    if (file.get() < 0) return;
+    if (file.get() < 0) return false;
     std::string bytes;
     char chunk[4096];
     for (ssize_t n; (n = ::read(file.get(), chunk, sizeof chunk)) != 0;) {
-        if (n < 0) return; // a file half read is not stored
+        if (n < 0) return false; // a file half read is not stored
         bytes.append(chunk, static_cast<std::size_t>(n));
     }
-    web_store_file(bytes.data(), static_cast<int>(bytes.size()));
+    return web_store_file(file_name, bytes.data(), static_cast<int>(bytes.size())) != 0;
+}
+
+FileStamp stamp_of(const char* file_name) {
+    struct stat status {};
+    if (::stat(file_name, &status) != 0) return {};
+    return {static_cast<std::uint64_t>(status.st_ino), static_cast<long long>(status.st_size),
+            static_cast<long long>(status.st_mtime)};
 }
 } // namespace
 
-WebHost::WebHost(const char* file_name) : file_name_(file_name) {
+// Whatever the folder got, the storage already holds it: a copy cut short by a write that
+// failed is never stored over the whole one.
+void StoredOldFile::fill_from_storage() {
+    fill_file_from_storage(file_name_);
+    stored_ = stamp_of(file_name_);
+}
+
+bool StoredOldFile::store_if_written() {
+    const FileStamp now = stamp_of(file_name_);
+    if (now == stored_ || now.number == 0) return true;
+    if (!store_file(file_name_)) return false;
+    stored_ = now;
+    return true;
+}
+
+WebHost::WebHost(const char* file_name, const char* old_file_name)
+    : file_name_(file_name), old_file_(old_file_name) {
     the_page = this;
     web_open_page(canvas_.pixels(), canvas_.indices(), canvas_.palette(), SCREEN_WIDTH,
-                  SCREEN_HEIGHT, file_name_);
+                  SCREEN_HEIGHT);
     fill_file_from_storage(file_name_);
+    old_file_.fill_from_storage();
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, on_key_down);
 }
 
@@ -175,7 +201,7 @@ void WebHost::wait_while_paused() {
     bool stored_while_hidden = false;
     while (web_page_paused() && !quick_exit_arrived_) {
         if (!stored_while_hidden && web_page_hidden()) {
-            if (save_while_playing()) store_file(file_name_);
+            if (save_while_playing()) store_files();
             stored_while_hidden = true;
         }
         web_sleep_until(INFINITY);
@@ -203,8 +229,12 @@ double WebHost::seconds_since_midnight() {
     return web_seconds_since_midnight();
 }
 
+void WebHost::store_files() {
+    if (old_file_.store_if_written()) store_file(file_name_);
+}
+
 void WebHost::end_program() {
-    store_file(file_name_);
+    store_files();
     web_end_page();
 }
 

@@ -1,6 +1,6 @@
 // The game in a web page: a canvas shows the picture, the page's keys are the
-// keyboard, the browser's storage keeps trevlo3.txt. Only the web files include
-// emscripten; the page itself is web/index.html.
+// keyboard, the browser's storage keeps trevlo3.txt and the old file a save kept beside
+// it. Only the web files include emscripten; the page itself is web/index.html.
 #pragma once
 
 #include <array>
@@ -15,11 +15,40 @@
 
 namespace trevlo {
 
+// Which file the in-memory folder holds under a name: its number there (every file the
+// folder makes has one of its own, and a save makes a new file that takes the name), its
+// size and when it was written. Number 0: no file.
+struct FileStamp {
+    std::uint64_t number = 0;
+    long long size = 0;
+    long long written = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The old file the game keeps beside a table it did not write (trevlo3.txt.old), in the
+// browser's storage as on a disk: put into the folder at the start, and stored again only
+// once the game has written it, so that a page that did not replace it never stores over
+// what another page kept meanwhile.
+class StoredOldFile {
+  public:
+    explicit StoredOldFile(const char* file_name) : file_name_(file_name) {}
+    void fill_from_storage();
+    // The file the game wrote since, if it did, to the storage: false where it cannot be
+    // stored, and the table it was kept from must not be stored over either.
+    bool store_if_written();
+
+  private:
+    const char* file_name_;
+    // The file the folder and the storage both hold.
+    FileStamp stored_;
+};
+
 class WebHost final : public Host {
   public:
     // Takes the page's keys and its closing, and puts the settings file kept by the
-    // browser into the current folder under file_name, where the game reads it.
-    explicit WebHost(const char* file_name);
+    // browser into the current folder under file_name, where the game reads it, and the
+    // old file a save kept beside it under old_file_name.
+    WebHost(const char* file_name, const char* old_file_name);
     WebHost(const WebHost&) = delete;
     WebHost& operator=(const WebHost&) = delete;
 
@@ -28,7 +57,7 @@ class WebHost final : public Host {
     std::int64_t now_us() override;
     void wait_until_us(std::int64_t t) override;
     double seconds_since_midnight() override;
-    // Hands the file to the browser's storage and leaves the page with a line that
+    // Hands the files to the browser's storage and leaves the page with a line that
     // says the game has ended.
     [[noreturn]] void end_program() override;
 
@@ -47,6 +76,9 @@ class WebHost final : public Host {
     void wait_while_paused();
     // Tells the page when the high-score name entry starts and ends.
     void tell_text_entry();
+    // The table to the browser's storage, after the old file it replaced, as on a disk:
+    // where that cannot be stored, the table is not either.
+    void store_files();
 
     // Keys that arrived since the last pump, oldest first: more than the type-ahead
     // buffer holds, which drops what does not fit as a PC's does.
@@ -58,6 +90,7 @@ class WebHost final : public Host {
     HeldButtons buttons_;
     bool text_entry_shown_ = false;
     const char* file_name_;
+    StoredOldFile old_file_;
     WebPresenter canvas_;
 };
 

@@ -1,6 +1,6 @@
 // The JavaScript half of the browser host (hosts/web/web_host.cpp): the canvas (scaled by
 // the graphics processor, hosts/web/web_gl.js, where the browser gives WebGL), the
-// sleeps, the pause while the page is hidden or not focused, the gamepads, the file in
+// sleeps, the pause while the page is hidden or not focused, the gamepads, the files in
 // localStorage, fullscreen and the end of the game. The page around it (hosts/web/page.js)
 // lays it out and holds the touch controls.
 mergeInto(LibraryManager.library, {
@@ -14,7 +14,6 @@ mergeInto(LibraryManager.library, {
     sleeper: null, // the wait in progress: {until, wakeUp, timer}
     channel: null,
     ended: false,
-    storageKey: null, // the settings file's name
 
     init: function() {
       WebPage.channel = new MessageChannel();
@@ -207,8 +206,7 @@ mergeInto(LibraryManager.library, {
   },
 
   web_open_page__deps: ['$WebPage'],
-  web_open_page: function(pixels, indices, palette, width, height, fileName) {
-    WebPage.storageKey = UTF8ToString(fileName);
+  web_open_page: function(pixels, indices, palette, width, height) {
     var canvas = document.getElementById('screen');
     canvas.width = width;
     canvas.height = height;
@@ -296,33 +294,34 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  // The file's bytes as a string of char codes 0..255: every byte kept as it is.
-  web_stored_file_length__deps: ['$WebPage'],
-  web_stored_file_length: function() {
+  // A file's bytes as a string of char codes 0..255 under the file's name: every byte kept
+  // as it is. The table and the old file it replaced (trevlo3.txt.old) are kept so.
+  web_stored_file_length: function(name) {
     try {
-      var text = localStorage.getItem(WebPage.storageKey);
+      var text = localStorage.getItem(UTF8ToString(name));
       return text === null ? -1 : text.length;
     } catch (e) {
       return -1; // storage switched off: the game starts with the defaults
     }
   },
 
-  web_stored_file_bytes__deps: ['$WebPage'],
-  web_stored_file_bytes: function(out) {
-    var text = localStorage.getItem(WebPage.storageKey) || '';
+  web_stored_file_bytes: function(name, out) {
+    var text = localStorage.getItem(UTF8ToString(name)) || '';
     for (var i = 0; i < text.length; ++i) HEAPU8[out + i] = text.charCodeAt(i) & 255;
   },
 
-  web_store_file__deps: ['$WebPage'],
-  web_store_file: function(bytes, length) {
+  // 1 when the storage took the file, else 0.
+  web_store_file: function(name, bytes, length) {
     var text = '';
     for (var i = 0; i < length; ++i) text += String.fromCharCode(HEAPU8[bytes + i]);
     try {
-      localStorage.setItem(WebPage.storageKey, text);
+      localStorage.setItem(UTF8ToString(name), text);
+      return 1;
     } catch (e) {
       // full or switched off: the game still ends quietly, as a failed save does; the
       // page says it (hosts/web/page.js)
       if (Module['onStoreFailed']) Module['onStoreFailed'](e);
+      return 0;
     }
   },
 

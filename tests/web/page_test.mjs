@@ -18,6 +18,7 @@ import { fileURLToPath } from 'node:url';
 import { launchChromium, launchFirefox } from './drivers.mjs';
 import { glScenarios } from './gl_scenarios.mjs';
 import { layoutScenarios } from './layout_scenarios.mjs';
+import { storageScenarios } from './storage_scenarios.mjs';
 import { boxOfPicture, pictureFromShot } from './picture.mjs';
 
 const [siteDir, buildDir] = process.argv.slice(2).map((p) => p && resolve(p));
@@ -932,6 +933,8 @@ for (const launch of [launchChromium, launchFirefox]) {
     ...glScenarios(browser, base, { instrument, results, check, sleep, work, measure }),
     ...layoutScenarios({ check, results, sleep, expectText, giveUp, tellPage, siteDir, WHITE, COVERED, TITLE,
                          LOW_TABLE }, browser),
+    ...storageScenarios({ check, results, sleep, key, tellPage, expectText, expectEnded, openGame, checkNoErrors,
+                          nativelySaved, WHITE, DESKTOP }, browser, base),
   ]) {
     if (touch && !browser.touch) continue;
     // TREVLO3_WEB_ONLY=WORD runs the scenarios whose names hold WORD (while working on one).
