@@ -188,7 +188,9 @@ BENCHMARK(BM_UpdateDrawnBandsMenuPass)->Arg(1)->Arg(2)->Unit(benchmark::kMicrose
 
 // The sharp scale frame to frame in the busy scene, fullscreen at 1366x768 (1.6) and
 // 1920x1080 (2.25): beside BM_UpdateDrawnBandsBusyFrame/2, what the window's CPU pays.
-void BM_SharpUpdateBusyFrame(benchmark::State& state) {
+// Having compared every row (rows: every), or only the bands the frame drew into, as the
+// window does (bands: drawn).
+void sharp_frame_to_frame(benchmark::State& state, Compared compared) {
     const TwoFrames frames = busy_frames();
     const PictureFit fit = fit_picture(static_cast<int>(state.range(0)),
                                        static_cast<int>(state.range(1)), ScaleRule::sharp);
@@ -197,17 +199,31 @@ void BM_SharpUpdateBusyFrame(benchmark::State& state) {
     auto shown = std::make_unique<ScreenBuffer>(*frames.first);
     std::vector<std::uint32_t> out(static_cast<std::size_t>(fit.width) * fit.height);
     scaler.draw(*shown, out.data(), fit.width);
+    const DrawnParts drawn =
+        compared == Compared::drawn_bands ? frames.drawn : DrawnParts::everything();
     bool to_second = true;
     for (auto _ : state) {
         const ScreenBuffer& next = to_second ? *frames.second : *frames.first;
-        benchmark::DoNotOptimize(scaler.update(next, *shown, out.data(), fit.width));
+        benchmark::DoNotOptimize(scaler.update(next, drawn, *shown, out.data(), fit.width));
         to_second = !to_second;
     }
     std::vector<std::uint32_t> whole(out.size());
     scaler.draw(*shown, whole.data(), fit.width);
     if (out != whole) state.SkipWithError("the updated picture differs from a full drawing");
 }
+
+void BM_SharpUpdateBusyFrame(benchmark::State& state) {
+    sharp_frame_to_frame(state, Compared::every_row);
+}
 BENCHMARK(BM_SharpUpdateBusyFrame)
+    ->Args({1366, 768})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_SharpUpdateDrawnBandsBusyFrame(benchmark::State& state) {
+    sharp_frame_to_frame(state, Compared::drawn_bands);
+}
+BENCHMARK(BM_SharpUpdateDrawnBandsBusyFrame)
     ->Args({1366, 768})
     ->Args({1920, 1080})
     ->Unit(benchmark::kMicrosecond);

@@ -8,6 +8,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace trevlo {
 
 namespace {
@@ -108,6 +112,7 @@ void SharpScaler::fit(const PictureFit& fit) {
     spans_.reserve(SCREEN_WIDTH * SCREEN_HEIGHT / 16);
     for (std::size_t i = 0; i < colour_.size(); ++i) colour_[i] = argb_of(PALETTE[i]);
     pair_tables();
+    own_rows();
 }
 
 // A table of the colour pairs for each weight the columns use (a few at the common
@@ -129,43 +134,127 @@ void SharpScaler::pair_tables() {
     }
 }
 
+// The window rows that show each game row alone. From a scale of 2 every game row has at
+// least one (1920x1080: two or three), and an update draws them straight from the game's
+// pixels and mixes the rows between from them: no lines to go through, which a running game
+// would find out of the cache each frame. Below 2 some rows have none: the lines then.
+void SharpScaler::own_rows() {
+    own_row_.fill(0);
+    own_count_.fill(0);
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        const Tap& tap = rows_[r];
+        if (tap.weight != 0) continue;
+        if (own_count_[tap.first]++ == 0) own_row_[tap.first] = static_cast<std::uint16_t>(r);
+    }
+    rows_owned_ = std::all_of(own_count_.begin(), own_count_.end(), [](auto n) { return n > 0; });
+}
+
 void SharpScaler::draw(const ScreenBuffer& screen, std::uint32_t* out, std::ptrdiff_t pitch) {
     const int right = static_cast<int>(columns_.size()) - 1;
     for (int y = 0; y < SCREEN_HEIGHT; ++y) scale_line(screen, y, 0, right);
-    for (int r = 0; r < static_cast<int>(rows_.size()); ++r)
-        compose_row(r, out + r * pitch, 0, right);
+    for (int r = 0; r < static_cast<int>(rows_.size()); ++r) compose_row(r, out + r * pitch);
 }
 
-// Each window column from its table of the 16 x 16 colour pairs at its weight: one
-// look-up, no branch, whether it shows one game pixel (the weight 0) or mixes two.
+// Window column c of a game row from its table of the 16 x 16 colour pairs at its weight:
+// one look-up, no branch, whether it shows one game pixel (the weight 0) or mixes two.
+inline std::uint32_t SharpScaler::column_pixel(const std::uint8_t* row, int c) const {
+    const Tap& column = columns_[static_cast<std::size_t>(c)];
+    return pairs_[pair_table_[static_cast<std::size_t>(c)] + (row[column.first] & 15u) * 16 +
+                  (row[column.second] & 15u)];
+}
+
 inline void SharpScaler::scale_line(const ScreenBuffer& screen, int y, int left, int right) {
     const std::uint8_t* row = &screen.pixels[static_cast<std::size_t>(y) * SCREEN_WIDTH];
     std::uint32_t* line = &lines_[static_cast<std::size_t>(y) * width_];
-    const std::uint32_t* pairs = pairs_.data();
+    for (int c = left; c <= right; ++c) line[c] = column_pixel(row, c);
+}
+
+// Each column worked out once and stored into every window row of the game row's own.
+inline void SharpScaler::draw_own_rows(const ScreenBuffer& screen, int y, int left, int right,
+                                       std::uint32_t* out, std::ptrdiff_t pitch) const {
+    const std::uint8_t* row = &screen.pixels[static_cast<std::size_t>(y) * SCREEN_WIDTH];
+    std::uint32_t* first = out + own_row_[static_cast<std::size_t>(y)] * pitch;
+    const int rows = own_count_[static_cast<std::size_t>(y)];
     for (int c = left; c <= right; ++c) {
-        const Tap& column = columns_[static_cast<std::size_t>(c)];
-        line[c] = pairs[pair_table_[static_cast<std::size_t>(c)] + (row[column.first] & 15u) * 16 +
-                        (row[column.second] & 15u)];
+        const std::uint32_t pixel = column_pixel(row, c);
+        for (int k = 0; k < rows; ++k) first[k * pitch + c] = pixel;
     }
 }
 
+namespace {
+// Four window pixels at once where the processor has 16-byte vectors: the spans an update
+// composes are a few pixels wide, too short for memcpy's call or the compiler's loops.
+constexpr int GROUP = 4;
+
+void copy_pixels(const std::uint32_t* from, std::uint32_t* to, int count) {
+    int c = 0;
+#if defined(__SSE2__)
+    for (; c + GROUP <= count; c += GROUP)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + c),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + c)));
+#endif
+    for (; c < count; ++c) to[c] = from[c];
+}
+
+// Byte by byte, as mix() does it for each of them: (a * keep + b * weight + 128) >> 8, which
+// stays under 65536 in 16 bits since keep + weight is 256.
+void mix_pixels(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* to, int count,
+                unsigned weight) {
+    const unsigned keep = 256 - weight;
+    int c = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keep16 = _mm_set1_epi16(static_cast<short>(keep));
+    const __m128i weight16 = _mm_set1_epi16(static_cast<short>(weight));
+    const __m128i half = _mm_set1_epi16(128);
+    const auto mixed = [&](__m128i x, __m128i y) {
+        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(x, keep16), _mm_mullo_epi16(y, weight16));
+        return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+    };
+    for (; c + GROUP <= count; c += GROUP) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + c));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + c));
+        const __m128i low = mixed(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero));
+        const __m128i high = mixed(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + c), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; c < count; ++c) to[c] = mix(a[c], b[c], weight);
+}
+} // namespace
+
 // A window row inside a game row is that row's line; one an edge crosses mixes the lines
 // of the rows either side.
-inline void SharpScaler::compose_row(int r, std::uint32_t* out, int left, int right) const {
+inline void SharpScaler::compose_row(int r, std::uint32_t* out) const {
     const Tap& tap = rows_[static_cast<std::size_t>(r)];
-    if (tap.weight == 0) {
-        std::memcpy(out + left, &lines_[tap.first * width_] + left,
-                    static_cast<std::size_t>(right - left + 1) * 4);
+    const std::uint32_t* a = &lines_[tap.first * width_];
+    if (tap.weight == 0)
+        std::memcpy(out, a, width_ * 4);
+    else
+        mix_pixels(a, &lines_[tap.second * width_], out, static_cast<int>(width_), tap.weight);
+}
+
+// The columns left..right of window row r, widened to whole groups of four from the row's
+// start: the pixels they are made from hold every column as shown, so the ones that did not
+// change are written again as they were, in fewer and wider stores. From the lines, or, where
+// every game row has rows of its own, a mixed row from those of the two rows it mixes.
+inline void SharpScaler::compose_span(int r, std::uint32_t* out, std::ptrdiff_t pitch, int left,
+                                      int right) const {
+    left -= left % GROUP;
+    right = std::min(right | (GROUP - 1), static_cast<int>(width_) - 1);
+    const Tap& tap = rows_[static_cast<std::size_t>(r)];
+    const int count = right - left + 1;
+    std::uint32_t* to = out + r * pitch + left;
+    if (rows_owned_) {
+        mix_pixels(out + own_row_[tap.first] * pitch + left,
+                   out + own_row_[tap.second] * pitch + left, to, count, tap.weight);
         return;
     }
-    // Byte by byte, as mix() does it for each of them: the compiler mixes sixteen at once.
-    const auto* a = reinterpret_cast<const std::uint8_t*>(&lines_[tap.first * width_] + left);
-    const auto* b = reinterpret_cast<const std::uint8_t*>(&lines_[tap.second * width_] + left);
-    auto* to = reinterpret_cast<std::uint8_t*>(out + left);
-    const std::uint16_t weight = tap.weight, keep = static_cast<std::uint16_t>(256 - weight);
-    const int bytes = (right - left + 1) * 4;
-    for (int i = 0; i < bytes; ++i)
-        to[i] = static_cast<std::uint8_t>((a[i] * keep + b[i] * weight + 128) >> 8);
+    const std::uint32_t* a = &lines_[tap.first * width_] + left;
+    if (tap.weight == 0)
+        copy_pixels(a, to, count);
+    else
+        mix_pixels(a, &lines_[tap.second * width_] + left, to, count, tap.weight);
 }
 
 namespace {
@@ -187,41 +276,72 @@ int last_differing(std::uint64_t differ) {
     return std::endian::native == std::endian::little ? RUN - 1 - std::countl_zero(differ) / 8
                                                       : RUN - 1 - std::countr_zero(differ) / 8;
 }
+
+// Spans of a row this close in window columns are composed as one: the columns between
+// are drawn again as they were, cheaper than another span's start.
+constexpr int SPAN_GAP = 8;
 } // namespace
+
+// The window columns showing game pixels left..right of row y; a span near the row's last
+// one joins it (the spans come left to right).
+void SharpScaler::add_span(int y, int left, int right) {
+    const Span span{first_column_[static_cast<std::size_t>(left)],
+                    last_column_[static_cast<std::size_t>(right)]};
+    if (spans_.size() > span_start_[static_cast<std::size_t>(y)] &&
+        span.left <= spans_.back().right + SPAN_GAP) {
+        spans_.back().right = std::max(spans_.back().right, span.right);
+        return;
+    }
+    spans_.push_back(span);
+}
 
 // Runs of pixels that differ from what is shown, each drawn again with the window pixels
 // that show any of it (their mixes reach into the neighbours' pixels). The rain changes
 // single pixels all over the picture, so a run starts and ends at the pixels that differ.
-// Two passes, as draw's: first the lines of the game rows, only their runs of pixels that
-// differ from what is shown (with the window columns that show any of them: their mixes
-// reach into the neighbours' pixels); then the window rows showing those game rows, only
-// in those columns. A window row an edge crosses mixes two game rows and is drawn for the
-// changes of each, once per change, not again for every row the change lies on.
-PictureRect SharpScaler::update(const ScreenBuffer& screen, ScreenBuffer& shown, std::uint32_t* out,
-                                std::ptrdiff_t pitch) {
-    spans_.clear();
-    int top = SCREEN_HEIGHT, bottom = -1;
-    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
-        span_start_[static_cast<std::size_t>(y)] = static_cast<std::uint32_t>(spans_.size());
-        const std::uint8_t* now = &screen.pixels[static_cast<std::size_t>(y) * SCREEN_WIDTH];
-        std::uint8_t* was = &shown.pixels[static_cast<std::size_t>(y) * SCREEN_WIDTH];
-        if (std::memcmp(now, was, SCREEN_WIDTH) == 0) continue;
-        for (int x = 0; x < SCREEN_WIDTH; x += RUN) {
+bool SharpScaler::find_changes(const ScreenBuffer& screen, ScreenBuffer& shown, int y,
+                               std::uint8_t bands) {
+    const std::uint8_t* now = &screen.pixels[static_cast<std::size_t>(y) * SCREEN_WIDTH];
+    std::uint8_t* was = &shown.pixels[static_cast<std::size_t>(y) * SCREEN_WIDTH];
+    const auto before = spans_.size();
+    for (; bands != 0; bands &= static_cast<std::uint8_t>(bands - 1)) {
+        const int start = std::countr_zero(bands) * DRAWN_BAND_WIDTH;
+        const int end = start + DRAWN_BAND_WIDTH;
+        if (std::memcmp(now + start, was + start, DRAWN_BAND_WIDTH) == 0) continue;
+        for (int x = start; x < end; x += RUN) {
             std::uint64_t differ = word_at(now + x) ^ word_at(was + x);
             if (differ == 0) continue;
             const int first = x + first_differing(differ);
             int last = x + last_differing(differ);
-            while (x + RUN < SCREEN_WIDTH &&
+            while (x + RUN < end &&
                    (differ = word_at(now + x + RUN) ^ word_at(was + x + RUN)) != 0) {
                 x += RUN;
                 last = x + last_differing(differ);
             }
             std::memcpy(was + first, now + first, static_cast<std::size_t>(last - first + 1));
-            const Span span{first_column_[static_cast<std::size_t>(first)],
-                            last_column_[static_cast<std::size_t>(last)]};
-            scale_line(screen, y, span.left, span.right);
-            spans_.push_back(span);
+            add_span(y, first, last);
         }
+    }
+    return spans_.size() > before;
+}
+
+PictureRect SharpScaler::update(const ScreenBuffer& screen, ScreenBuffer& shown, std::uint32_t* out,
+                                std::ptrdiff_t pitch) {
+    return update(screen, DrawnParts::everything(), shown, out, pitch);
+}
+
+// Three passes: the spans of the game rows that differ from what is shown; their pixels
+// into the rows' lines, or into the window rows each game row has of its own; then the
+// window rows showing those game rows in those columns, made from them. A window row an
+// edge crosses mixes two game rows and is drawn for the changes of each, once per change,
+// not again for every row the change lies on.
+PictureRect SharpScaler::update(const ScreenBuffer& screen, const DrawnParts& drawn,
+                                ScreenBuffer& shown, std::uint32_t* out, std::ptrdiff_t pitch) {
+    spans_.clear();
+    int top = SCREEN_HEIGHT, bottom = -1;
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+        span_start_[static_cast<std::size_t>(y)] = static_cast<std::uint32_t>(spans_.size());
+        const std::uint8_t bands = drawn.bands[static_cast<std::size_t>(y)] & EVERY_BAND;
+        if (bands == 0 || !find_changes(screen, shown, y, bands)) continue;
         top = std::min(top, y);
         bottom = y;
     }
@@ -229,16 +349,25 @@ PictureRect SharpScaler::update(const ScreenBuffer& screen, ScreenBuffer& shown,
     if (bottom < 0) return PictureRect{};
     PictureRect changed{1 << 30, first_row_[static_cast<std::size_t>(top)], -1,
                         last_row_[static_cast<std::size_t>(bottom)]};
+    for (int y = top; y <= bottom; ++y) {
+        for (std::uint32_t i = span_start_[static_cast<std::size_t>(y)];
+             i < span_start_[static_cast<std::size_t>(y) + 1]; ++i) {
+            const Span& span = spans_[i];
+            if (rows_owned_)
+                draw_own_rows(screen, y, span.left, span.right, out, pitch);
+            else
+                scale_line(screen, y, span.left, span.right);
+            changed.left = std::min<int>(changed.left, span.left);
+            changed.right = std::max<int>(changed.right, span.right);
+        }
+    }
     for (int r = changed.top; r <= changed.bottom; ++r) {
         const Tap& tap = rows_[static_cast<std::size_t>(r)];
+        if (rows_owned_ && tap.weight == 0) continue; // drawn above
         for (int y : {static_cast<int>(tap.first), static_cast<int>(tap.second)}) {
             for (std::uint32_t i = span_start_[static_cast<std::size_t>(y)];
-                 i < span_start_[static_cast<std::size_t>(y) + 1]; ++i) {
-                const Span& span = spans_[i];
-                compose_row(r, out + r * pitch, span.left, span.right);
-                changed.left = std::min<int>(changed.left, span.left);
-                changed.right = std::max<int>(changed.right, span.right);
-            }
+                 i < span_start_[static_cast<std::size_t>(y) + 1]; ++i)
+                compose_span(r, out, pitch, spans_[i].left, spans_[i].right);
             if (tap.first == tap.second) break;
         }
     }

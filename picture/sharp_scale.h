@@ -61,8 +61,11 @@ SharpTap sharp_tap(int d, int source, int target);
 
 // The sharp fractional scale done on the CPU into 32-bit window pixels (PixelFormat
 // argb), only where the picture changed: the cost follows the pixels that change, as
-// update_picture's does for whole factors. In two passes: each game row scaled across
-// into a line it keeps, then each window row a copy of one line or the mix of two.
+// update_picture's does for whole factors. A whole drawing in two passes: each game row
+// scaled across into a line it keeps, then each window row a copy of one line or the mix of
+// two. An update from a scale of 2 writes the window rows that show a game row alone straight
+// from the game's pixels, then mixes the rows between from them: what `out` shows is read
+// back, so it must hold what this scaler drew last.
 class SharpScaler {
   public:
     // Works out the taps of every window column and row for a fractional fit (any
@@ -78,6 +81,10 @@ class SharpScaler {
     // relative to the picture's top left (empty when nothing changed).
     PictureRect update(const ScreenBuffer& screen, ScreenBuffer& shown, std::uint32_t* out,
                        std::ptrdiff_t pitch);
+    // The same, looking only at the bands of rows drawing touched (a host passes
+    // take_drawn_parts(screen)): everywhere else the screen must equal `shown` already.
+    PictureRect update(const ScreenBuffer& screen, const DrawnParts& drawn, ScreenBuffer& shown,
+                       std::uint32_t* out, std::ptrdiff_t pitch);
 
   private:
     // One window column or row: the game pixels of its two taps and the weight of
@@ -86,10 +93,23 @@ class SharpScaler {
         std::uint16_t first = 0, second = 0, weight = 0;
     };
     void pair_tables();
+    void own_rows();
+    // Window column c of game row `row`.
+    std::uint32_t column_pixel(const std::uint8_t* row, int c) const;
     // Game row y's pixels into its line, window columns left..right.
     void scale_line(const ScreenBuffer& screen, int y, int left, int right);
-    // Window row r from the lines, columns left..right.
-    void compose_row(int r, std::uint32_t* out, int left, int right) const;
+    // The same straight into the window rows showing game row y alone.
+    void draw_own_rows(const ScreenBuffer& screen, int y, int left, int right, std::uint32_t* out,
+                       std::ptrdiff_t pitch) const;
+    // Window row r from the lines.
+    void compose_row(int r, std::uint32_t* out) const;
+    // Window row r's columns left..right (and up to three more each side) of the picture
+    // at `out`.
+    void compose_span(int r, std::uint32_t* out, std::ptrdiff_t pitch, int left, int right) const;
+    // The runs of game row y's pixels in these bands that differ from `shown`, copied
+    // there and kept as spans of window columns; false if none differs.
+    bool find_changes(const ScreenBuffer& screen, ScreenBuffer& shown, int y, std::uint8_t bands);
+    void add_span(int y, int left, int right);
     static std::vector<Tap> taps(int source, int target);
     static void spans(const std::vector<Tap>& taps, std::vector<std::uint16_t>& first,
                       std::vector<std::uint16_t>& last, int source);
@@ -102,6 +122,11 @@ class SharpScaler {
     std::vector<std::uint32_t> pairs_;
     std::vector<std::uint32_t> pair_table_;
     std::size_t width_ = 0;
+    // For each game row the first window row that shows it alone and how many do; whether
+    // every game row has one.
+    std::array<std::uint16_t, SCREEN_HEIGHT> own_row_{};
+    std::array<std::uint8_t, SCREEN_HEIGHT> own_count_{};
+    bool rows_owned_ = false;
     // An update's changed window columns of each game row: rows y's are spans_ from
     // span_start_[y] up to span_start_[y + 1].
     struct Span {

@@ -190,10 +190,68 @@ TEST_P(SharpScaleTest, OnePixelChangedRedrawsOnlyTheWindowPixelsShowingIt) {
     EXPECT_GE(changed.width(), 1);
 }
 
+// A window's update frame after frame, as the game draws: rain all over, a line, a block
+// and bands drawn into where nothing changed, only the bands drawn into marked. Each frame
+// the window must show what a whole drawing of that picture shows. From a scale of 2
+// (1920x1080, 1290x965, 3000x1400) the rows an edge crosses are mixed from the window
+// rows the update drew just before, below 2 from the scaled lines: both must stay exact.
+TEST_P(SharpScaleTest, UpdatesOfTheDrawnBandsShowWhatAWholeDrawingShows) {
+    ScreenBuffer shown = random_picture(4);
+    scaler_.draw(shown, out(), fit_.width);
+    ScreenBuffer screen = shown;
+    std::mt19937 random(5);
+    std::vector<std::uint32_t> whole(out_.size());
+    for (int frame = 0; frame < 12; ++frame) {
+        DrawnParts drawn{};
+        const auto set = [&](int x, int y, std::uint8_t colour) {
+            screen.pixels[static_cast<std::size_t>(y) * SCREEN_WIDTH + x] = colour;
+            drawn.bands[static_cast<std::size_t>(y)] |=
+                static_cast<std::uint8_t>(1u << (x / DRAWN_BAND_WIDTH));
+        };
+        for (int i = 0; i < 300; ++i)
+            set(static_cast<int>(random() % SCREEN_WIDTH),
+                static_cast<int>(random() % SCREEN_HEIGHT),
+                static_cast<std::uint8_t>(random() % 16));
+        const int line_y = static_cast<int>(random() % SCREEN_HEIGHT);
+        for (int x = 0; x < SCREEN_WIDTH; ++x)
+            set(x, line_y, static_cast<std::uint8_t>(frame % 16));
+        const int left = static_cast<int>(random() % (SCREEN_WIDTH - 40));
+        const int top = static_cast<int>(random() % (SCREEN_HEIGHT - 30));
+        for (int y = top; y < top + 30; ++y)
+            for (int x = left; x < left + 40; ++x)
+                set(x, y, static_cast<std::uint8_t>(random() % 16));
+        set(0, 0, static_cast<std::uint8_t>(random() % 16));
+        set(SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, static_cast<std::uint8_t>(random() % 16));
+        drawn.bands[static_cast<std::size_t>(random() % SCREEN_HEIGHT)] = EVERY_BAND;
+
+        scaler_.update(screen, drawn, shown, out(), fit_.width);
+        ASSERT_EQ(shown.pixels, screen.pixels) << "frame " << frame;
+        scaler_.draw(screen, whole.data(), fit_.width);
+        ASSERT_EQ(out_, whole) << "frame " << frame;
+    }
+}
+
+// Outside the bands drawn into the screen is taken to be as shown: a change there is not
+// looked at (the host marks every pixel it draws).
+TEST_P(SharpScaleTest, AnUpdateLooksOnlyAtTheBandsDrawnInto) {
+    ScreenBuffer shown{};
+    scaler_.draw(shown, out(), fit_.width);
+    ScreenBuffer next = shown;
+    next.pixels[static_cast<std::size_t>(240 * SCREEN_WIDTH + 320)] = 15;
+    DrawnParts drawn{};
+    drawn.bands[240] = 1; // the band of columns 0..127 only
+    EXPECT_TRUE(scaler_.update(next, drawn, shown, out(), fit_.width).empty());
+    EXPECT_EQ(shown.at(320, 240), 0);
+    drawn.bands[240] = static_cast<std::uint8_t>(1u << (320 / DRAWN_BAND_WIDTH));
+    EXPECT_FALSE(scaler_.update(next, drawn, shown, out(), fit_.width).empty());
+    EXPECT_EQ(shown.at(320, 240), 15);
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, SharpScaleTest,
                          testing::Values(std::pair{1366, 768}, std::pair{1280, 800},
                                          std::pair{1600, 900}, std::pair{1920, 1080},
-                                         std::pair{1000, 1000}, std::pair{3000, 1400}));
+                                         std::pair{1000, 1000}, std::pair{3000, 1400},
+                                         std::pair{1290, 965}));
 
 // The tap of each window column at the scale of 1366x768 (1.6) and of 1920x1080 (2.25):
 // a mix only where an edge between two game pixels falls inside the window pixel, by the

@@ -158,7 +158,7 @@ void SdlPresenter::show_last_picture() {
 
 PictureRect SdlPresenter::present_through_renderer(const ScreenBuffer& screen,
                                                    const DrawnParts& drawn) {
-    if (auto sent = present_sharp_through_renderer(screen)) return *sent;
+    if (auto sent = present_sharp_through_renderer(screen, drawn)) return *sent;
     // The sharp texture no longer follows shown_; the 1x one is made whole again from
     // shown_ where the sharp scale showed the pictures before.
     sharp_texture_fresh_ = false;
@@ -204,11 +204,12 @@ PictureRect SdlPresenter::present_on_window_surface(const ScreenBuffer& screen,
                                                     const DrawnParts& drawn) {
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (target == nullptr) {
-        framed_surface_ = nullptr; // what was drawn now is shown with the next surface, whole
+        // What was drawn now is shown with the next surface, whole.
+        framed_surface_ = nullptr;
+        sharp_surface_ = nullptr;
         return {};
     }
-    // The sharp scale compares the whole picture with what it shows itself.
-    if (auto sent = present_sharp_on_window_surface(target, screen)) return *sent;
+    if (auto sent = present_sharp_on_window_surface(target, screen, drawn)) return *sent;
     if (target != framed_surface_) {
         shown_ = screen;
         return redraw_window_surface(target);
@@ -261,8 +262,9 @@ void SdlPresenter::blit_scaled(SDL_Surface* target, const PicturePlace& place) {
     SDL_FreeSurface(picture);
 }
 
-std::optional<PictureRect>
-SdlPresenter::present_sharp_on_window_surface(SDL_Surface* target, const ScreenBuffer& screen) {
+std::optional<PictureRect> SdlPresenter::present_sharp_on_window_surface(SDL_Surface* target,
+                                                                         const ScreenBuffer& screen,
+                                                                         const DrawnParts& drawn) {
     const PictureFit fit = fit_picture(target->w, target->h, scale_rule_);
     if (fit.whole || !pixels_we_write(*target)) {
         sharp_surface_ = nullptr;
@@ -276,7 +278,7 @@ SdlPresenter::present_sharp_on_window_surface(SDL_Surface* target, const ScreenB
     // not kept here: a whole-factor surface is drawn whole from shown_ when it takes over.
     SDL_LockSurface(target);
     const PictureRect changed =
-        sharp_.update(screen, shown_, pixel_at(*target, fit.x, fit.y), pitch_of(*target));
+        sharp_.update(screen, drawn, shown_, pixel_at(*target, fit.x, fit.y), pitch_of(*target));
     SDL_UnlockSurface(target);
     if (changed.empty()) return changed;
     return send(window_, rect_of(fit.x + changed.left, fit.y + changed.top, changed.width(),
@@ -304,8 +306,8 @@ std::optional<PictureRect> SdlPresenter::redraw_sharp_window_surface(SDL_Surface
 // sharp scale: our scaler into pixels of the picture's size in the window, sent to a
 // texture of that size where they changed, drawn one to one. A renderer's own linear
 // filtering mixes across a whole enlarged pixel, not the one window pixel an edge crosses.
-std::optional<PictureRect>
-SdlPresenter::present_sharp_through_renderer(const ScreenBuffer& screen) {
+std::optional<PictureRect> SdlPresenter::present_sharp_through_renderer(const ScreenBuffer& screen,
+                                                                        const DrawnParts& drawn) {
     const PictureFit fit = renderer_fit();
     if (fit.whole || !sharp_texture_for(fit)) return std::nullopt;
     if (!sharp_texture_fresh_) {
@@ -313,7 +315,7 @@ SdlPresenter::present_sharp_through_renderer(const ScreenBuffer& screen) {
         draw_sharp_texture();
     } else {
         const PictureRect changed =
-            sharp_.update(screen, shown_, sharp_pixels_.data(), sharp_fit_.width);
+            sharp_.update(screen, drawn, shown_, sharp_pixels_.data(), sharp_fit_.width);
         if (changed.empty()) return changed;
         const SDL_Rect rect{changed.left, changed.top, changed.width(), changed.height()};
         SDL_UpdateTexture(

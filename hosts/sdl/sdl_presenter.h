@@ -32,7 +32,10 @@ class SdlPresenter {
     // resized or switched to or from fullscreen.
     void show_last_picture();
     // SDL makes the window's pixels anew (a resize, fullscreen): draw the next one whole.
-    void surface_replaced() { framed_surface_ = nullptr; }
+    void surface_replaced() {
+        framed_surface_ = nullptr;
+        sharp_surface_ = nullptr;
+    }
     // The colour indices of the picture the window shows (for screenshots).
     const ScreenBuffer& shown() const { return shown_; }
     bool shown_anything() const { return shown_anything_; }
@@ -54,11 +57,13 @@ class SdlPresenter {
     // The sharp fractional scale: nothing where the window takes a whole factor, or
     // pixels we do not write ourselves.
     std::optional<PictureRect> present_sharp_on_window_surface(SDL_Surface* target,
-                                                               const ScreenBuffer& screen);
+                                                               const ScreenBuffer& screen,
+                                                               const DrawnParts& drawn);
     std::optional<PictureRect> redraw_sharp_window_surface(SDL_Surface* target);
     void upload_whole_argb();
     PictureFit renderer_fit() const;
-    std::optional<PictureRect> present_sharp_through_renderer(const ScreenBuffer& screen);
+    std::optional<PictureRect> present_sharp_through_renderer(const ScreenBuffer& screen,
+                                                              const DrawnParts& drawn);
     bool sharp_texture_for(const PictureFit& fit);
     void draw_sharp_texture();
     PictureRect render_sharp_picture();
