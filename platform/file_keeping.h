@@ -122,9 +122,10 @@ Fault replace_file(std::string_view text, const std::filesystem::path& name,
                    std::filesystem::path& target);
 
 // How long a save waits for another game's save into the same folder: a save takes
-// milliseconds, so one that holds the folder this long is stuck (a game stopped in a
-// debugger, a process frozen), and this game saves without it rather than not at all.
-inline constexpr std::chrono::milliseconds SAVE_WAIT{2000};
+// milliseconds, or a second or two where its flush meets a busy disk; one that holds the
+// folder longer is stuck (a game stopped in a debugger, a process frozen), and this game
+// saves without it rather than not at all.
+inline constexpr std::chrono::milliseconds SAVE_WAIT{3000};
 
 // While held, no other game's save into the table's folder runs, so that a save's look at the
 // file, its merge of the other games' scores and its replace are one step: two games ending
