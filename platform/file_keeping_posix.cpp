@@ -520,7 +520,7 @@ Fault save_by_rename(std::string_view text, const fs::path& target, bool replaci
 Fault SaveLock::take(const fs::path& table, std::chrono::milliseconds most) {
     if (held()) return {};
     fs::path target = table;
-    if (resolve_links(target)) target = table; // the save says why, and needs no lock to
+    if (resolve_links(target)) target = table; // a link not followed: the save says why
     int fd = -1;
     do {
         fd = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

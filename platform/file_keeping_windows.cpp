@@ -411,7 +411,7 @@ bool folder_identity(const fs::path& folder, BY_HANDLE_FILE_INFORMATION& identit
 Fault SaveLock::take(const fs::path& table, std::chrono::milliseconds most) {
     if (held()) return {};
     fs::path target = table;
-    if (resolve_links(target)) target = table; // the save says why, and needs no lock to
+    if (resolve_links(target)) target = table; // a link not followed: the save says why
     BY_HANDLE_FILE_INFORMATION identity{};
     if (!folder_identity(target.has_parent_path() ? target.parent_path() : fs::path("."), identity))
         return windows_fault(::GetLastError());
