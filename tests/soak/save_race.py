@@ -182,6 +182,8 @@ def main():
     passed = whole == played == options.pairs and stuck is None
     if not options.folder and passed:
         shutil.rmtree(root)
+    elif not passed:
+        print(f"the campaign's folders are kept in {root}")
     return 0 if passed else 1
 
 
