@@ -2,7 +2,9 @@
 // without ever blocking, and replaced without ever losing the previous one.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -118,6 +120,35 @@ void take_copy_if_torn(const std::filesystem::path& target, bool (*whole)(std::s
 // ever replaced. `target` is the file tried (the name with its links resolved).
 Fault replace_file(std::string_view text, const std::filesystem::path& name,
                    std::filesystem::path& target);
+
+// How long a save waits for another game's save into the same folder: a save takes
+// milliseconds, or a second or two where its flush meets a busy disk; one that holds the
+// folder longer is stuck (a game stopped in a debugger, a process frozen), and this game
+// saves without it rather than not at all.
+inline constexpr std::chrono::milliseconds SAVE_WAIT{3000};
+
+// While held, no other game's save into the table's folder runs, so that a save's look at the
+// file, its merge of the other games' scores and its replace are one step: two games ending
+// at the same instant both keep their scores. It is a lock of the folder itself, which the
+// rename that replaces the file leaves as it was (a lock of the old file would not hold: the
+// next game opens the new one), and which leaves no file in the player's folder.
+class SaveLock {
+  public:
+    SaveLock() = default;
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+    ~SaveLock();
+
+    // Waits at most `most` for the folder of `table` (its links followed as the save follows
+    // them). Why it was not had: another save held it all that time, or the folder cannot be
+    // locked (it cannot be opened, its file system has no locks).
+    Fault take(const std::filesystem::path& table, std::chrono::milliseconds most = SAVE_WAIT);
+    bool held() const { return handle_ != NONE; }
+
+  private:
+    static constexpr std::intptr_t NONE = -1;
+    std::intptr_t handle_ = NONE; // POSIX: the folder's descriptor; Windows: a mutex's handle
+};
 
 // The same for a file of the program's own (window.conf): always a new file renamed over the
 // old one, never through a link and never over anything but a regular file (not_a_file: the

@@ -11,8 +11,10 @@
 #endif
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <thread>
 
 #include "platform/temporary_names.h"
 
@@ -511,6 +513,41 @@ Fault save_by_rename(std::string_view text, const fs::path& target, bool replaci
 }
 
 } // namespace
+
+// flock has no time limit of its own: the lock is tried again, ever less often, until the
+// deadline. Only a lock held by another save is waited for; a folder that cannot be locked at
+// all (a file system without flock) is said at once.
+Fault SaveLock::take(const fs::path& table, std::chrono::milliseconds most) {
+    if (held()) return {};
+    fs::path target = table;
+    if (resolve_links(target)) target = table; // a link not followed: the save says why
+    int fd = -1;
+    do {
+        fd = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno_fault(errno);
+    const auto deadline = std::chrono::steady_clock::now() + most;
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+        const int error = errno;
+        if (error == EINTR) continue;
+        if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd);
+            return errno_fault(error);
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(2 * pause, std::chrono::milliseconds(20));
+    }
+    handle_ = fd;
+    return {};
+}
+
+// Closing the folder's descriptor lets the lock go (so does the end of the process, however
+// it ends: a save killed midway holds no folder).
+SaveLock::~SaveLock() {
+    if (held()) ::close(static_cast<int>(handle_));
+}
 
 Fault replace_file(std::string_view text, const fs::path& name, fs::path& target) {
     target = name;

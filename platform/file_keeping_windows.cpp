@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -390,6 +391,51 @@ Fault replace_resolved(std::string_view text, const fs::path& target) {
 }
 
 } // namespace
+
+namespace {
+
+// The folder as the system knows it, whatever path leads to it (a drive letter, a share, a
+// link): its volume's serial number and its file index; false where it cannot be opened.
+bool folder_identity(const fs::path& folder, BY_HANDLE_FILE_INFORMATION& identity) {
+    FileHandle handle(::CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return handle.is_open() && ::GetFileInformationByHandle(handle.get(), &identity);
+}
+
+} // namespace
+
+// Windows locks no folder: the lock is a mutex named after the folder's identity, which every
+// game of this session that saves into the folder opens. A game that ends while holding it
+// leaves it abandoned, and the next save takes it at once.
+Fault SaveLock::take(const fs::path& table, std::chrono::milliseconds most) {
+    if (held()) return {};
+    fs::path target = table;
+    if (resolve_links(target)) target = table; // a link not followed: the save says why
+    BY_HANDLE_FILE_INFORMATION identity{};
+    if (!folder_identity(target.has_parent_path() ? target.parent_path() : fs::path("."), identity))
+        return windows_fault(::GetLastError());
+    wchar_t name[64];
+    std::swprintf(name, sizeof name / sizeof name[0], L"Local\\trevlo3-save-%08lx-%08lx%08lx",
+                  identity.dwVolumeSerialNumber, identity.nFileIndexHigh, identity.nFileIndexLow);
+    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name);
+    if (mutex == nullptr) return windows_fault(::GetLastError());
+    const DWORD waited = ::WaitForSingleObject(mutex, static_cast<DWORD>(most.count()));
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        const DWORD error = waited == WAIT_TIMEOUT ? ERROR_TIMEOUT : ::GetLastError();
+        ::CloseHandle(mutex);
+        return windows_fault(error);
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(mutex);
+    return {};
+}
+
+SaveLock::~SaveLock() {
+    if (!held()) return;
+    const HANDLE mutex = reinterpret_cast<HANDLE>(handle_);
+    ::ReleaseMutex(mutex);
+    ::CloseHandle(mutex);
+}
 
 Fault replace_file(std::string_view text, const fs::path& name, fs::path& target) {
     target = name;

@@ -274,8 +274,15 @@ bool keep_old_file_first(FileFate& fate) noexcept {
 // The save of a file the game may replace: the file looked at again, the old one kept
 // first where it is not the game's, then this game's table with the other games' scores
 // and this game's settings. The game's own table in memory is not changed (the web page
-// saves while the game goes on).
+// saves while the game goes on). All of it under the folder's lock, so that another game's
+// save comes wholly before or after this one and its score is merged, never written over.
+// A lock not had in time (another save is stuck) leaves the save as it would be alone.
 void save_table(FileFate& fate) {
+    SaveLock lock;
+    try {
+        (void)lock.take(SETTINGS_FILE_NAME);
+    } catch (const std::bad_alloc&) {
+    }
     try {
         if (!look_at_the_file_again(fate)) return;
     } catch (const std::bad_alloc&) {

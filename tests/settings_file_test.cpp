@@ -16,8 +16,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
@@ -1237,6 +1240,61 @@ TEST_F(SettingsFileTest, ASaveAfterAnotherGameSavedKeepsBothGamesScores) {
                                                                          {8, {"Mine", 95}},
                                                                          {9, {"Other too", 95}}}),
                                                            "0,-1,-1,6000,-1"));
+}
+
+// Another game's save under way (it holds the folder's lock) when this game saves: this save
+// waits for it, then finds its score in the file and keeps it. Without the wait this save
+// would be written over by the other's, and its own score lost.
+TEST_F(SettingsFileTest, ASaveWaitsForAnotherGamesSaveAndKeepsItsScore) {
+    write_file(SETTINGS_FILE_NAME, saved_entries(entries_with({}), "0,-1,-1,2000,-1"));
+    LOADDATA();
+    set_table(entries_with({{6, {"Mine", 95}}}));
+    const std::string other = saved_entries(entries_with({{4, {"Other", 97}}}), "-1,0,0,4000,0");
+    const auto held_for = std::chrono::milliseconds(300);
+    std::promise<bool> locked;
+    // The other game's save, in a thread of its own: it holds the lock, then writes its table.
+    std::thread other_game([&] {
+        SaveLock lock;
+        locked.set_value(!lock.take(SETTINGS_FILE_NAME));
+        std::this_thread::sleep_for(held_for);
+        write_file(SETTINGS_FILE_NAME, other);
+    });
+    ASSERT_TRUE(locked.get_future().get());
+    const auto start = std::chrono::steady_clock::now();
+    const std::string said = save_catching_stderr();
+    const auto took = std::chrono::steady_clock::now() - start;
+    other_game.join();
+
+    EXPECT_EQ(said, "");
+    EXPECT_GE(took, held_for);
+    EXPECT_EQ(
+        read_file(SETTINGS_FILE_NAME),
+        saved_entries(entries_with({{4, {"Other", 97}}, {7, {"Mine", 95}}}), "0,-1,-1,2000,-1"));
+}
+
+// A lock that is never let go (a game stopped in the middle of its save) holds the save up
+// for SAVE_WAIT, no longer: then the save goes ahead, quietly, as a save alone would.
+TEST_F(SettingsFileTest, ALockNeverLetGoHoldsTheSaveUpOnlyForTheWait) {
+    write_file(SETTINGS_FILE_NAME, saved_entries(entries_with({}), "0,-1,-1,2000,-1"));
+    LOADDATA();
+    set_table(entries_with({{6, {"Mine", 95}}}));
+    std::optional<SaveLock> stuck;
+    ASSERT_FALSE(stuck.emplace().take(SETTINGS_FILE_NAME));
+    const auto start = std::chrono::steady_clock::now();
+    // The save in a thread, so that a save that waited for ever fails the test and does not
+    // hang it: the lock is let go after the test has given up on the save.
+    std::future<std::string> saved = std::async(std::launch::async, save_catching_stderr);
+    const bool in_time =
+        saved.wait_for(SAVE_WAIT + std::chrono::seconds(3)) == std::future_status::ready;
+    const auto took = std::chrono::steady_clock::now() - start;
+    stuck.reset();
+    const std::string said = saved.get();
+
+    EXPECT_TRUE(in_time) << "the save still waited for the lock after SAVE_WAIT and 3 s";
+    EXPECT_GE(took, SAVE_WAIT - std::chrono::milliseconds(50));
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(read_file(SETTINGS_FILE_NAME),
+              saved_entries(entries_with({{6, {"Mine", 95}}}), "0,-1,-1,2000,-1"));
 }
 
 // What was put in the file meanwhile and is no table the game writes is kept beside it.
