@@ -83,7 +83,7 @@ done
 step "build and test under the sanitizers"
 cmake -S "$here" -B "$here/build-sanitize" -DTREVLO_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" >/dev/null
-for target in trevlo3_tests trevlo3_soak trevlo3_fault_tests trevlo3_icons_tests; do
+for target in trevlo3_tests trevlo3_soak trevlo3_fault_tests trevlo3_icons_tests trevlo3-replay; do
     cmake --build "$here/build-sanitize" -j"$jobs" --target "$target"
 done
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1
