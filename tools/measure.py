@@ -12,7 +12,10 @@ presenting at the same rate (trevlo3-present-floor). Builds nothing: give it a b
 folder that holds trevlo3 (and trevlo3_bench for the busy pass, trevlo3-present-floor
 for the floor).
 
-Usage: python3 tools/measure.py BUILD_DIR [SECONDS]   (SECONDS per CPU phase, default 10)
+Usage: python3 tools/measure.py BUILD_DIR [SECONDS] [--fullscreens]
+(SECONDS per CPU phase, default 10; --fullscreens: only the fullscreen figures, with the
+sharp scale's cost against whole factor 2 at 1920x1080, as tests/e2e/fullscreen_fill_e2e.sh
+prints them in CI)
 MEASURE_KEEP=1 keeps its work folder (the games' folders and logs) in $TMPDIR.
 
 The present times and the moment a quick exit is asked for come from the file the
@@ -53,7 +56,7 @@ FULLSCREENS = [("sharp fractional, 1366x768", "1366x768", []),
                ("whole factor 2, 1280x1024", "1280x1024", []),
                ("sharp fractional, 1920x1080", "1920x1080", []),
                ("whole factor 2, 1920x1080", "1920x1080", ["--scale", "whole"])]
-USAGE = "usage: python3 tools/measure.py BUILD_DIR [SECONDS]"
+USAGE = "usage: python3 tools/measure.py BUILD_DIR [SECONDS] [--fullscreens]"
 
 
 class Build:
@@ -245,7 +248,9 @@ class Measure:
         if self.status_line_check():
             subprocess.run(["import", "-silent", "-window", "root", "ppm:" + shot],
                            env=screen.env(), stderr=subprocess.DEVNULL)
-            shown = subprocess.run([self.build.text_check, shot, "1", "6", "15", "ess: ", "2"],
+            whole = ["--whole"] if "whole" in args else []
+            shown = subprocess.run([self.build.text_check] + whole +
+                                   [shot, "1", "6", "15", "ess: ", "2"],
                                    stdout=subprocess.PIPE,
                                    text=True).stdout.strip().splitlines()[-1:]
         screen.press("F12")
@@ -381,8 +386,26 @@ def report_quick_exits(m):
                      statistics.median(e for _, e in m.terms)))
 
 
+def report_fullscreens(m):
+    """Only the fullscreen figures, and what the sharp scale costs against whole factor 2 on
+    the same 1920x1080 screen."""
+    print("machine: %d cores (nproc); load average %.1f; CPU phases of %.0f s" %
+          (len(os.sched_getaffinity(0)), os.getloadavg()[0], m.seconds))
+    for what, ((cpu, x_cpu, wakes), shown) in m.fulls:
+        print("CPU in a running game, fullscreen, %s  %7.2f %%  (X server %.2f %%, %.0f "
+              "wake-ups a second; status line: %s)" % (what.ljust(27)[:27], cpu, x_cpu, wakes,
+                                                      shown))
+    cpu = {what: usage[0][0] for what, usage in m.fulls}
+    sharp, whole = cpu["sharp fractional, 1920x1080"], cpu["whole factor 2, 1920x1080"]
+    if whole > 0:
+        print("1920x1080, sharp against whole factor 2        %7.2fx     <= 1.5x" % (sharp / whole))
+
+
 def arguments(argv):
-    """The build folder and the seconds of a CPU phase; ends the program on a fault."""
+    """The build folder, the seconds of a CPU phase and whether only the fullscreen figures
+    are asked for; ends the program on a fault."""
+    only_fullscreens = "--fullscreens" in argv[2:]
+    argv = [a for a in argv if a != "--fullscreens"]
     if len(argv) not in (2, 3):
         sys.exit(USAGE)
     folder = os.path.abspath(argv[1])
@@ -398,11 +421,11 @@ def arguments(argv):
     for tool in ("Xvfb", "xdotool", "openbox"):
         if not shutil.which(tool):
             sys.exit("measure: %s is missing (sh tools/install-deps.sh test installs it)" % tool)
-    return build, seconds
+    return build, seconds, only_fullscreens
 
 
 def main(argv):
-    build, seconds = arguments(argv)
+    build, seconds, only_fullscreens = arguments(argv)
     # SIGTERM ends the run as Ctrl-C does: every process started is ended, the folder gone.
     signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(1))
     work = tempfile.mkdtemp(prefix="trevlo3-measure.")
@@ -412,8 +435,12 @@ def main(argv):
     session = Session(work)
     try:
         m = Measure(session, build, seconds)
-        m.run()
-        report(m)
+        if only_fullscreens:
+            m.fullscreens()
+            report_fullscreens(m)
+        else:
+            m.run()
+            report(m)
     except KeyboardInterrupt:
         sys.exit(1)
     finally:

@@ -1,8 +1,9 @@
 // Checks a screenshot of the game's window: do the text cells at a row and
 // column hold exactly the glyphs of a text in a colour? Used by the window tests.
 //
-//   screen_text_check SHOT.ppm ROW COLUMN COLOUR "text" [ALLOWED]
+//   screen_text_check [--whole] SHOT.ppm ROW COLUMN COLOUR "text" [ALLOWED]
 //
+// --whole: the picture was shown by whole factors only (the game's --scale whole).
 // ALLOWED (default 0) is how many cells may differ: in a game, point tokens and
 // the ball are drawn after the text and may cover a few of its cells. With ALLOWED
 // above 0 a cell whose only differences are pixels of a third colour (neither black
@@ -116,10 +117,9 @@ bool read_ppm(const char* path, Image& image, std::string& error) {
     return true;
 }
 
-bool place_picture(const Image& image, Placement& p) {
+bool place_picture(const Image& image, trevlo::ScaleRule rule, Placement& p) {
     if (image.width < SCREEN_WIDTH || image.height < SCREEN_HEIGHT) return false;
-    const trevlo::PictureFit fit =
-        trevlo::fit_picture(image.width, image.height, trevlo::ScaleRule::sharp);
+    const trevlo::PictureFit fit = trevlo::fit_picture(image.width, image.height, rule);
     p.fit = fit;
     p.scale = fit.whole ? fit.place.scale : 0;
     p.left = fit.x;
@@ -266,7 +266,8 @@ CellSeen check_cell(const Image& image, const Placement& p, int row, int column,
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: screen_text_check SHOT.ppm ROW COLUMN COLOUR TEXT [ALLOWED]\n");
+    std::fprintf(stderr,
+                 "usage: screen_text_check [--whole] SHOT.ppm ROW COLUMN COLOUR TEXT [ALLOWED]\n");
     return 2;
 }
 
@@ -281,6 +282,12 @@ bool parse_int(const char* s, int low, int high, int& value) {
 } // namespace
 
 int main(int argc, char** argv) {
+    auto rule = trevlo::ScaleRule::sharp;
+    if (argc > 1 && std::string_view(argv[1]) == "--whole") {
+        rule = trevlo::ScaleRule::whole_only;
+        --argc;
+        ++argv;
+    }
     int row = 0, column = 0, colour = 0, allowed = 0;
     if ((argc != 6 && argc != 7) || !parse_int(argv[2], 1, trevlo::TEXT_ROWS, row) ||
         !parse_int(argv[3], 1, trevlo::TEXT_COLUMNS, column) || !parse_int(argv[4], 0, 15, colour))
@@ -297,7 +304,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     Placement p;
-    if (!place_picture(image, p)) {
+    if (!place_picture(image, rule, p)) {
         std::printf("screenshot %dx%d is smaller than the %dx%d picture\n", image.width,
                     image.height, SCREEN_WIDTH, SCREEN_HEIGHT);
         return 1;

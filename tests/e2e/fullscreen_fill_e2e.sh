@@ -213,6 +213,21 @@ strokes() {
     expect_exit 0 3
 }
 
+# What the sharp scale costs: tools/measure.py's fullscreen figures, a running game on
+# 1920x1080 at the sharp scale and at whole factor 2 (--scale whole) among them, printed
+# with their ratio (target 1.5x). Like every CPU figure they move with the machine's load,
+# so they fail nothing; the scenario fails only when they could not be measured.
+sharp_scale_costs() {
+    local out
+    out=$(python3 "$(dirname "$0")/../../tools/measure.py" "$E2E_BUILD" 5 --fullscreens 2>&1) ||
+        fail "tools/measure.py could not measure: $out"
+    while IFS= read -r line; do note "$line"; done <<<"$out"
+    case $out in
+    *"sharp against whole factor 2"*) ;;
+    *) fail "no ratio measured: $out" ;;
+    esac
+}
+
 fills_1366() { fills 1366x768; }
 fills_1600() { fills 1600x900; }
 fills_1920() { fills 1920x1080; }
@@ -233,4 +248,5 @@ run_scenario "fullscreen 1280x800: the picture fills the height" fills_1280
 run_scenario "fullscreen 2560x1440: the picture fills the height" fills_2560
 run_scenario "fullscreen 1366x768: one-pixel strokes 1 or 2 pixels wide" strokes_1366
 run_scenario "fullscreen 1366x768 through SDL's renderer: the same strokes" strokes_1366_renderer
+run_scenario "fullscreen: what the sharp scale costs against whole factor 2" sharp_scale_costs
 e2e_summary
