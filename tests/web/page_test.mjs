@@ -29,8 +29,9 @@ const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const WHITE = 15;
 const COVERED = 6; // tokens and bonuses drawn after a prompt may cover a few cells
 const TITLE = 'Trevlo 3: Vembrolaxis';
-// A desktop window where the picture fills the page at twice its size, a whole factor;
-// the phone (below) and a laptop's 1280x800 show it at a fractional scale.
+// A desktop window where the picture fills the page at about twice its size (the sharp
+// scale, 2.02x: a whole factor 2 would leave 9 pixels of its height); the phone (below)
+// and a laptop's 1280x800 show it at a fractional scale too.
 const DESKTOP = { viewport: { width: 1300, height: 1060 } };
 const work = mkdtempSync(join(tmpdir(), 'trevlo3-web-'));
 const results = [];
@@ -533,13 +534,13 @@ async function firstVisitAndReload(browser, base, pace) {
   // Coming back ("Play again"): the options screen shows the change of the first visit.
   await Promise.all([page.waitForEvent('load'), page.click('#play-again')]);
   await expectText(page, 9, 29, WHITE, TITLE);
-  // A bigger window: the picture at twice the size (a whole factor fills it well),
-  // centred; a click gives it the keys.
+  // A bigger window: the picture more than twice the size (the sharp scale, as a whole
+  // factor 2 would leave 29 pixels of the room's height), centred; a click gives it the keys.
   await page.setViewportSize({ width: 1920, height: 1080 });
-  await page.waitForFunction(() => document.getElementById('screen').clientWidth === 1280, null,
+  await page.waitForFunction(() => document.getElementById('screen').clientWidth > 1280, null,
                              { timeout: 2000 }).catch(() => {});
   const box = await pictureBox(page);
-  check(box.width === 1280 && box.height === 960 && box.left === 320 && box.whole,
+  check(box.height > 960 && !box.whole && Math.abs(box.left + box.width / 2 - 960) <= 1,
         `the picture lies at ${JSON.stringify(box)} in a page of 1920x1080`);
   await expectText(page, 9, 29, WHITE, TITLE);
   await page.evaluate(() => document.activeElement.blur());
