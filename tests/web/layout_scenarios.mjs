@@ -128,7 +128,23 @@ function lookAtDesktop(gap) {
   const help = document.getElementById('help');
   const room = { width: innerWidth, height: innerHeight - bar.bottom - help.offsetHeight - gap };
   return { room, width: picture.width, height: picture.height, whole: canvas.classList.contains('whole'),
-           ratio: devicePixelRatio, barBottom: bar.bottom, helpHeight: help.offsetHeight };
+           ratio: devicePixelRatio, barBottom: bar.bottom, helpHeight: help.offsetHeight,
+           page: [innerWidth, innerHeight] };
+}
+
+// The desktop page once it is WIDTH x HEIGHT and laid out for it: the same two looks in
+// a row (a busy machine may take a while over the resize).
+async function desktopAt(page, width, height) {
+  await page.setViewportSize({ width, height });
+  let last = '';
+  for (let i = 0; i < 50; ++i) {
+    await new Promise((done) => setTimeout(done, 100));
+    const seen = await page.evaluate(lookAtDesktop, WORDS_GAP);
+    const now = JSON.stringify(seen);
+    if (now === last && seen.page[0] === width && seen.page[1] === height) return seen;
+    last = now;
+  }
+  throw new Error(`the page did not settle at ${width}x${height}`);
 }
 
 export function layoutScenarios(kit, browser) {
@@ -206,10 +222,8 @@ export function layoutScenarios(kit, browser) {
         await page.goto(base + query);
         await started(page);
         for (const [width, height] of list) {
-          await page.setViewportSize({ width, height });
-          await sleep(150);
+          const desk = await desktopAt(page, width, height);
           const seen = await page.evaluate(lookAtLayout);
-          const desk = await page.evaluate(lookAtDesktop, WORDS_GAP);
           const what = `desktop ${width}x${height}${ratio === 1 ? '' : ` @${ratio}`}${query}`;
           const covered = [...seen.under.map((n) => `${n} under the picture`),
             ...seen.outside.map((n) => `${n} outside the page`)];
@@ -228,15 +242,11 @@ export function layoutScenarios(kit, browser) {
         }
         if (ratio === 1) {
           // 1920 wide: the room's height 960 and a few pixels more.
-          await page.setViewportSize({ width: 1920, height: 1080 });
-          await sleep(150);
-          const at = await page.evaluate(lookAtDesktop, WORDS_GAP);
+          const at = await desktopAt(page, 1920, 1080);
           if (!query && at.whole) faults.push('desktop 1920x1080: a whole factor where the sharp scale fills more');
           for (const over of [0, 4, 5, 20]) {
             const height = 960 + over + at.barBottom + at.helpHeight + WORDS_GAP;
-            await page.setViewportSize({ width: 1920, height });
-            await sleep(150);
-            const desk = await page.evaluate(lookAtDesktop, WORDS_GAP);
+            const desk = await desktopAt(page, 1920, height);
             const whole = query !== '' || over <= 4;
             const expected = whole ? 960 : 960 + over;
             results.push([`room 960+${over} high at 1920 wide${query}`, `picture ${desk.width}x${desk.height} ` +
