@@ -295,8 +295,8 @@ var Module = { canvas: document.getElementById('screen') };
   // ---------------------------------------------------------------------------------
   // The pause, said: while the game stands still because the page is hidden, or lost the
   // focus it had (hosts/web/web_host.js freezes it on the same rule), a line in the
-  // heading's place says how to go on, and the tab's title ends in "(paused)". A click or
-  // a tap on the picture gives the page the focus back, which is what ends it.
+  // heading's bar says how to go on, and the tab's title ends in "(paused)". A click or a
+  // tap on the picture gives the page the focus back, which is what ends it.
   var pausedLine = byId('paused');
   var TITLE = document.title;
   var hadFocus = document.hasFocus(), focused = hadFocus;
