@@ -132,16 +132,25 @@ function lookAtDesktop(gap) {
            page: [innerWidth, innerHeight] };
 }
 
-// The desktop page once it is WIDTH x HEIGHT and laid out for it: the same two looks in
-// a row (a busy machine may take a while over the resize).
+// Two of the browser's renderings: the page's resize steps (and so its layout) have run
+// for the size it had before them.
+function afterTwoFrames() {
+  return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done([innerWidth, innerHeight]))));
+}
+
+// The desktop page once it is WIDTH x HEIGHT and laid out for it (a busy machine may take
+// a while over the resize): two renderings after the new size shows, the same two looks.
 async function desktopAt(page, width, height) {
   await page.setViewportSize({ width, height });
   let last = '';
   for (let i = 0; i < 50; ++i) {
-    await new Promise((done) => setTimeout(done, 100));
-    const seen = await page.evaluate(lookAtDesktop, WORDS_GAP);
-    const now = JSON.stringify(seen);
-    if (now === last && seen.page[0] === width && seen.page[1] === height) return seen;
+    const [w, h] = await page.evaluate(afterTwoFrames);
+    if (w !== width || h !== height) {
+      await new Promise((done) => setTimeout(done, 100));
+      continue;
+    }
+    const now = JSON.stringify(await page.evaluate(lookAtDesktop, WORDS_GAP));
+    if (now === last) return JSON.parse(now);
     last = now;
   }
   throw new Error(`the page did not settle at ${width}x${height}`);
