@@ -23,16 +23,31 @@ var Module = { canvas: document.getElementById('screen') };
     if (height !== undefined) style.height = height + 'px';
   }
 
+  // Whole factors only, with black around the picture, as the desktop window's
+  // --scale whole: the page's address with ?scale=whole. Else the rule below.
+  var WHOLE_ONLY = new URLSearchParams(location.search).get('scale') === 'whole';
+  // How far short of the area's side a whole factor may stay, in device pixels.
+  var WHOLE_FIT_SLACK = 4;
+
   // The picture's scale in device pixels a game pixel for an area of AREA_WIDTH x
-  // AREA_HEIGHT CSS pixels. A whole factor keeps every game pixel a square of whole
-  // device pixels and is taken where it fills nine tenths of the area or more; else the
-  // picture is drawn at the next whole factor (FACTOR, without smoothing) and scaled down
-  // to fit with smoothing (hosts/web/web_host.js), so every game pixel is the same size
-  // and the edges stay sharp.
+  // AREA_HEIGHT CSS pixels, as in the desktop window: the picture fills the area's
+  // limiting side, its height (its width where the area is taller than 4:3). A whole
+  // factor keeps every game pixel a square of whole device pixels and is taken where it
+  // fills that side to within WHOLE_FIT_SLACK device pixels; else the sharp fractional
+  // scale fills it exactly (hosts/web/web_host.js: the graphics processor scales to the
+  // device's pixels, or the canvas draws the picture at the next whole factor, FACTOR, and
+  // scales that down with smoothing), every game pixel the same size to within a device
+  // pixel and its edges sharp. An area smaller than the picture shrinks it: nothing of
+  // the page lies beyond its area.
   function pictureSize(areaWidth, areaHeight, ratio) {
-    var fit = Math.max(0, Math.min(areaWidth / WIDTH, areaHeight / HEIGHT)) * ratio;
+    var width = Math.max(0, Math.floor(areaWidth * ratio + 1e-6));
+    var height = Math.max(0, Math.floor(areaHeight * ratio + 1e-6));
+    var widthLimits = width * HEIGHT <= height * WIDTH;
+    var filled = widthLimits ? width : height, side = widthLimits ? WIDTH : HEIGHT;
+    var fit = filled / side;
     var whole = Math.floor(fit);
-    if (whole >= 1 && whole >= 0.9 * fit) return { scale: whole, factor: 1, whole: true };
+    if (whole >= 1 && (WHOLE_ONLY || filled <= whole * side + WHOLE_FIT_SLACK))
+      return { scale: whole, factor: 1, whole: true };
     return { scale: fit, factor: Math.max(1, Math.ceil(fit)), whole: false };
   }
 
@@ -42,7 +57,8 @@ var Module = { canvas: document.getElementById('screen') };
     var size = pictureSize(area.width, area.height, ratio);
     // A fractional size on whole CSS pixels too: the browser would stretch a canvas of
     // 902.5 CSS pixels to 903, repeating a column of device pixels.
-    var round = size.whole ? function (x) { return x; } : Math.floor;
+    // (A hair over, for a size the float's division left a hair short of a whole pixel.)
+    var round = size.whole ? function (x) { return x; } : function (x) { return Math.floor(x + 1e-6); };
     var width = round(WIDTH * size.scale / ratio);
     var height = round(HEIGHT * size.scale / ratio);
     var left = area.left + (area.width - width) / 2;
@@ -275,6 +291,31 @@ var Module = { canvas: document.getElementById('screen') };
     fullscreenButton.textContent = document.fullscreenElement ? 'Leave fullscreen' : 'Fullscreen';
     layOut();
   });
+
+  // ---------------------------------------------------------------------------------
+  // The pause, said: while the game stands still because the page is hidden, or lost the
+  // focus it had (hosts/web/web_host.js freezes it on the same rule), a line in the
+  // heading's bar says how to go on, and the tab's title ends in "(paused)". A click or a
+  // tap on the picture gives the page the focus back, which is what ends it.
+  var pausedLine = byId('paused');
+  var TITLE = document.title;
+  var hadFocus = document.hasFocus(), focused = hadFocus;
+  function showPause() {
+    if (!stage.isConnected) return; // the game has ended: the page says that instead
+    var paused = document.hidden || (hadFocus && !focused);
+    pausedLine.hidden = !paused;
+    document.body.classList.toggle('paused', paused);
+    document.title = paused ? TITLE + ' (paused)' : TITLE;
+  }
+  window.addEventListener('focus', function () {
+    hadFocus = focused = true;
+    showPause();
+  });
+  window.addEventListener('blur', function () {
+    focused = false;
+    showPause();
+  });
+  document.addEventListener('visibilitychange', showPause);
 
   // ---------------------------------------------------------------------------------
   // The status line: what went wrong, in words, each thing once; and the program's

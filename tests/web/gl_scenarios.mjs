@@ -82,6 +82,36 @@ export function compareWithRule(shot, originX, originY, width, height, indices, 
   return { wrong, mixed, first };
 }
 
+// What the page shows of the picture: where the canvas lies (CSS pixels), what draws it,
+// whether at a whole factor, and the game's own indices it shows.
+export function pictureShown(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const r = canvas.getBoundingClientRect();
+    return { x: r.left, y: r.top, width: r.width, height: r.height, ratio: window.devicePixelRatio,
+             by: Module.pictureBy, whole: canvas.classList.contains('whole'),
+             indices: Array.from(Module.pictureIndices()) };
+  });
+}
+
+// The picture INFO (pictureShown) read back from a screenshot of the page, device pixel by
+// device pixel, and held against its indices by the rule: exact where the graphics
+// processor or a whole factor draws it. Its size in device pixels and the pixels off.
+export async function readBackAgainstRule(page, info, work) {
+  const clip = { x: Math.floor(info.x), y: Math.floor(info.y),
+                 width: Math.ceil(info.x + info.width) - Math.floor(info.x),
+                 height: Math.ceil(info.y + info.height) - Math.floor(info.y) };
+  const png = join(work, 'gl-shot.png'), ppm = join(work, 'gl-shot.ppm');
+  await page.screenshot({ type: 'png', path: png, clip });
+  execFileSync('convert', [png, ppm]);
+  const shot = parsePpm(readFileSync(ppm));
+  const ratio = shot.width / clip.width;
+  const width = Math.round(info.width * ratio), height = Math.round(info.height * ratio);
+  const originX = Math.round((info.x - clip.x) * ratio), originY = Math.round((info.y - clip.y) * ratio);
+  const exact = info.by !== 'canvas' || info.whole;
+  return { width, height, ...compareWithRule(shot, originX, originY, width, height, info.indices, exact) };
+}
+
 // Every browser process's CPU time (all threads), the children of this test's own process:
 // the graphics process's and the compositor's share, which the main thread's leaves out.
 function descendants(root) {
@@ -116,14 +146,16 @@ function allProcessesSeconds() {
   return sum;
 }
 
-// The sizes the picture is read back at: whole factors 1 and 2, a fractional 1.6 and a
-// phone at 3 device pixels a CSS pixel (Chromium's emulation of one; Firefox the same
-// size and ratio without touch).
+// The sizes the picture is read back at: whole factors 1 and 2 (the page asked for whole
+// factors only, as the sharp scale would fill these a little more), a fractional 1.6 and
+// a phone at 3 device pixels a CSS pixel (Chromium's emulation of one; Firefox the same
+// size and ratio without touch); each with the page's address query.
 const SIZES = [
-  ['1x', { viewport: { width: 700, height: 620 } }, true],
-  ['2x', { viewport: { width: 1300, height: 1060 } }, true],
-  ['1.6x', { viewport: { width: 1024, height: 1000 } }, false],
-  ['phone 390x844 @3', { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true }, false],
+  ['1x', { viewport: { width: 700, height: 620 } }, true, '?scale=whole'],
+  ['2x', { viewport: { width: 1300, height: 1060 } }, true, '?scale=whole'],
+  ['1.6x', { viewport: { width: 1024, height: 1000 } }, false, ''],
+  ['phone 390x844 @3', { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+    false, ''],
 ];
 
 // Freezes the game with its picture (the page hidden: the next poll waits), so the
@@ -142,24 +174,18 @@ export function glScenarios(browser, base, kit) {
 
   async function readBack(path) {
     const failed = [];
-    for (const [what, base0, whole] of SIZES) {
+    for (const [what, base0, whole, query] of SIZES) {
       const options = browser.touch ? base0 : { viewport: base0.viewport, deviceScaleFactor: base0.deviceScaleFactor };
       const context = await browser.newContext(options);
       await context.addInitScript(instrument);
       if (path === 'canvas') await context.addInitScript(withoutWebGL);
       const page = await context.newPage();
-      await page.goto(base);
+      await page.goto(base + query);
       await sleepUntilPicture(page);
       await sleep(700);
       await page.evaluate(freeze);
       await sleep(400);
-      const info = await page.evaluate(() => {
-        const canvas = document.getElementById('screen');
-        const r = canvas.getBoundingClientRect();
-        return { x: r.left, y: r.top, width: r.width, height: r.height, ratio: window.devicePixelRatio,
-                 by: Module.pictureBy, whole: canvas.classList.contains('whole'),
-                 indices: Array.from(Module.pictureIndices()) };
-      });
+      const info = await pictureShown(page);
       if (path === 'webgl' && info.by === 'canvas') {
         // Only a browser that gives no page WebGL at all may fall back (headless Firefox
         // without a display has no GL driver).
@@ -177,18 +203,7 @@ export function glScenarios(browser, base, kit) {
       }
       const expectedBy = path === 'canvas' ? ['canvas'] : ['webgl2', 'webgl'];
       check(expectedBy.includes(info.by), `${what}: the picture is drawn by ${info.by}, not ${path}`);
-      const clip = { x: Math.floor(info.x), y: Math.floor(info.y),
-                     width: Math.ceil(info.x + info.width) - Math.floor(info.x),
-                     height: Math.ceil(info.y + info.height) - Math.floor(info.y) };
-      const png = join(work, 'gl-shot.png'), ppm = join(work, 'gl-shot.ppm');
-      await page.screenshot({ type: 'png', path: png, clip });
-      execFileSync('convert', [png, ppm]);
-      const shot = parsePpm(readFileSync(ppm));
-      const ratio = shot.width / clip.width;
-      const width = Math.round(info.width * ratio), height = Math.round(info.height * ratio);
-      const originX = Math.round((info.x - clip.x) * ratio), originY = Math.round((info.y - clip.y) * ratio);
-      const exact = path !== 'canvas' || info.whole;
-      const { wrong, mixed, first } = compareWithRule(shot, originX, originY, width, height, info.indices, exact);
+      const { width, height, wrong, mixed, first } = await readBackAgainstRule(page, info, work);
       const scale = (width / 640).toFixed(3);
       results.push([`${path}, ${what}: picture read back`, `${width}x${height} device pixels (${scale}x, ` +
                     `${info.whole ? 'whole' : 'sharp'}), ${info.by}, ${mixed} on an edge, ${wrong} off the rule`, '0 off the rule']);
@@ -200,21 +215,24 @@ export function glScenarios(browser, base, kit) {
   }
 
   // A running game (the ball steered right) for a few seconds at each size: the main
-  // thread's share and all the browser's processes together, and the phone's and the
-  // laptop's against the desktop's whole factor 2.
+  // thread's share and all the browser's processes together, and the phone's, the
+  // laptop's and the sharp 1920x1080's against 1920x1080 at the whole factor 2 (asked for
+  // with ?scale=whole, as the sharp scale fills it otherwise).
   async function costs() {
+    const REFERENCE = '1920x1080 whole x2';
     const cases = [
-      ['1920x1080', { viewport: { width: 1920, height: 1080 } }],
-      ['1280x800', { viewport: { width: 1280, height: 800 } }],
-      ['phone 390x844 @3', SIZES[3][1]],
+      [REFERENCE, { viewport: { width: 1920, height: 1080 } }, '?scale=whole'],
+      ['1920x1080', { viewport: { width: 1920, height: 1080 } }, ''],
+      ['1280x800', { viewport: { width: 1280, height: 800 } }, ''],
+      ['phone 390x844 @3', SIZES[3][1], ''],
     ];
     const cost = {};
-    for (const [what, base0] of cases) {
+    for (const [what, base0, query] of cases) {
       const options = browser.touch ? base0 : { viewport: base0.viewport, deviceScaleFactor: base0.deviceScaleFactor || 1 };
       const context = await browser.newContext(options);
       await context.addInitScript(instrument);
       const page = await context.newPage();
-      await page.goto(base);
+      await page.goto(base + query);
       await sleepUntilPicture(page);
       await sleep(500);
       await page.keyboard.press('Enter');
@@ -232,16 +250,19 @@ export function glScenarios(browser, base, kit) {
         return { height: r.height, whole: document.getElementById('screen').classList.contains('whole'),
                  by: Module.pictureBy, ratio: devicePixelRatio };
       });
+      const scale = box.height * box.ratio / 480;
+      if (what === REFERENCE)
+        check(box.whole && scale === 2, `${REFERENCE}: the picture is ${scale.toFixed(3)}x ${box.whole ? 'whole' : 'sharp'}`);
       cost[what] = m.cost;
       results.push([`running game at ${what}: main thread`, `${m.cost.toFixed(2)} % of a core (all the browser's ` +
                     `processes ${all.toFixed(1)} %), ${m.rate.toFixed(1)} pictures a second, ${box.by}, ` +
-                    `${(box.height * box.ratio / 480).toFixed(3)}x ${box.whole ? 'whole' : 'sharp'}, ` +
+                    `${scale.toFixed(3)}x ${box.whole ? 'whole' : 'sharp'}, ` +
                     `picture ${(box.height / options.viewport.height * 100).toFixed(1)} % of the height`, '']);
       await context.close();
     }
-    for (const what of ['1280x800', 'phone 390x844 @3']) {
-      const ratio = cost[what] / cost['1920x1080'];
-      results.push([`running game at ${what} against 1920x1080`, `${ratio.toFixed(2)} times the main thread's share`,
+    for (const [what] of cases.slice(1)) {
+      const ratio = cost[what] / cost[REFERENCE];
+      results.push([`running game at ${what} against ${REFERENCE}`, `${ratio.toFixed(2)} times the main thread's share`,
                     `at most 1.3: ${ratio <= 1.3 ? 'met' : 'MISSED'}`]);
     }
   }

@@ -111,6 +111,51 @@ const LANDSCAPE = [[480, 320], [568, 320], [640, 360], [667, 375], [740, 360], [
 const SIDE_INSETS = { left: 47, right: 47, bottom: 21 };
 const UPRIGHT_INSETS = { top: 47, bottom: 34 };
 
+// Desktop windows (a mouse for a pointer) at one and two device pixels a CSS pixel: the
+// tablets' sizes of the table above and laptops' and monitors'.
+const DESKTOP = [[1024, 768], [1180, 820], [1366, 1024], [1280, 800], [1280, 1024], [1366, 768], [1440, 900],
+  [1600, 900], [1920, 1080], [2560, 1440]];
+const DESKTOP_RATIO_2 = [[1280, 800], [1440, 900], [1920, 1080]];
+// The gap the page keeps between the picture and the words below it.
+const WORDS_GAP = 6;
+
+// The room a desktop page has for the picture (between the heading's bar and the words
+// below, in CSS pixels), and the picture.
+function lookAtDesktop(gap) {
+  const canvas = document.getElementById('screen');
+  const picture = canvas.getBoundingClientRect();
+  const bar = document.getElementById('bar').getBoundingClientRect();
+  const help = document.getElementById('help');
+  const room = { width: innerWidth, height: innerHeight - bar.bottom - help.offsetHeight - gap };
+  return { room, width: picture.width, height: picture.height, whole: canvas.classList.contains('whole'),
+           ratio: devicePixelRatio, barBottom: bar.bottom, helpHeight: help.offsetHeight,
+           page: [innerWidth, innerHeight] };
+}
+
+// Two of the browser's renderings: the page's resize steps (and so its layout) have run
+// for the size it had before them.
+function afterTwoFrames() {
+  return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done([innerWidth, innerHeight]))));
+}
+
+// The desktop page once it is WIDTH x HEIGHT and laid out for it (a busy machine may take
+// a while over the resize): two renderings after the new size shows, the same two looks.
+async function desktopAt(page, width, height) {
+  await page.setViewportSize({ width, height });
+  let last = '';
+  for (let i = 0; i < 50; ++i) {
+    const [w, h] = await page.evaluate(afterTwoFrames);
+    if (w !== width || h !== height) {
+      await new Promise((done) => setTimeout(done, 100));
+      continue;
+    }
+    const now = JSON.stringify(await page.evaluate(lookAtDesktop, WORDS_GAP));
+    if (now === last) return JSON.parse(now);
+    last = now;
+  }
+  throw new Error(`the page did not settle at ${width}x${height}`);
+}
+
 export function layoutScenarios(kit, browser) {
   const { check, results, sleep, expectText, WHITE, COVERED, TITLE, LOW_TABLE } = kit;
 
@@ -168,6 +213,62 @@ export function layoutScenarios(kit, browser) {
                   'at least as large']);
     check(faults.length === 0, `layouts with faults:\n  ${faults.join('\n  ')}`);
     await context.close();
+    await stop();
+  }
+
+  // A desktop window of every size, as the page fills it by default and with ?scale=whole:
+  // nothing under the picture; by default the picture fills the room's limiting side to
+  // 99 % or more, with ?scale=whole it takes the largest whole factor that fits. And where
+  // the rule turns: a whole factor kept where it fills the room's height to within 4
+  // device pixels, the sharp scale from 5 on (1920 wide: 960 high up to a room of 964).
+  async function desktopLayouts() {
+    const { base, stop } = await serveCounting(kit.siteDir);
+    const faults = [];
+    for (const [ratio, list] of [[1, DESKTOP], [2, DESKTOP_RATIO_2]]) {
+      for (const query of ['', '?scale=whole']) {
+        const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, deviceScaleFactor: ratio });
+        const page = await context.newPage();
+        await page.goto(base + query);
+        await started(page);
+        for (const [width, height] of list) {
+          const desk = await desktopAt(page, width, height);
+          const seen = await page.evaluate(lookAtLayout);
+          const what = `desktop ${width}x${height}${ratio === 1 ? '' : ` @${ratio}`}${query}`;
+          const covered = [...seen.under.map((n) => `${n} under the picture`),
+            ...seen.outside.map((n) => `${n} outside the page`)];
+          const fill = Math.max(desk.height / desk.room.height, desk.width / desk.room.width);
+          const factor = desk.width * ratio / 640;
+          results.push([`layout ${what}`, `picture ${desk.width}x${desk.height} (${factor.toFixed(3)}x ` +
+                        `${desk.whole ? 'whole' : 'sharp'}), ${(fill * 100).toFixed(1)} % of the room's ` +
+                        `${desk.room.width}x${desk.room.height}, ${covered.length ? covered.join(', ') : 'nothing covered'}`,
+                        query ? 'the largest whole factor' : 'at least 99 %']);
+          if (covered.length) faults.push(`${what}: ${covered.join(', ')}`);
+          if (!query && fill < 0.99) faults.push(`${what}: the picture fills ${(fill * 100).toFixed(1)} % of the room`);
+          const next = Math.round(factor) + 1;
+          if (query && (!desk.whole || Math.abs(factor - Math.round(factor)) > 1e-9 ||
+                        (640 * next <= desk.room.width * ratio && 480 * next <= desk.room.height * ratio)))
+            faults.push(`${what}: ${factor}x ${desk.whole ? 'whole' : 'sharp'}, not the largest whole factor`);
+        }
+        if (ratio === 1) {
+          // 1920 wide: the room's height 960 and a few pixels more.
+          const at = await desktopAt(page, 1920, 1080);
+          if (!query && at.whole) faults.push('desktop 1920x1080: a whole factor where the sharp scale fills more');
+          for (const over of [0, 4, 5, 20]) {
+            const height = 960 + over + at.barBottom + at.helpHeight + WORDS_GAP;
+            const desk = await desktopAt(page, 1920, height);
+            const whole = query !== '' || over <= 4;
+            const expected = whole ? 960 : 960 + over;
+            results.push([`room 960+${over} high at 1920 wide${query}`, `picture ${desk.width}x${desk.height} ` +
+                          `${desk.whole ? 'whole' : 'sharp'}`, `${expected} high, ${whole ? 'whole' : 'sharp'}`]);
+            if (desk.room.height !== 960 + over || desk.whole !== whole || desk.height !== expected)
+              faults.push(`a room of ${desk.room.height} at 1920 wide${query}: the picture ${desk.width}x${desk.height} ` +
+                          `${desk.whole ? 'whole' : 'sharp'}, not ${expected} high ${whole ? 'whole' : 'sharp'}`);
+          }
+        }
+        await context.close();
+      }
+    }
+    check(faults.length === 0, `desktop layouts with faults:\n  ${faults.join('\n  ')}`);
     await stop();
   }
 
@@ -389,6 +490,7 @@ export function layoutScenarios(kit, browser) {
 
   return [
     ['layouts: portrait, landscape, tablets, with and without insets', layouts],
+    ['layouts: desktop windows, by default and with ?scale=whole', desktopLayouts],
     ['touch buttons: Fullscreen, Leave fullscreen, Play again', fullscreenAndPlayAgain],
     ['the status line: storage full or blocked', storageFailures],
     ['the status line: trevlo3.wasm missing or cut, trevlo3.js missing', loadFailures],

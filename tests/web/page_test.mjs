@@ -16,7 +16,7 @@ import { tmpdir } from 'node:os';
 import { dirname, extname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchChromium, launchFirefox } from './drivers.mjs';
-import { glScenarios } from './gl_scenarios.mjs';
+import { glScenarios, pictureShown, readBackAgainstRule } from './gl_scenarios.mjs';
 import { layoutScenarios } from './layout_scenarios.mjs';
 import { storageScenarios } from './storage_scenarios.mjs';
 import { boxOfPicture, pictureFromShot } from './picture.mjs';
@@ -30,8 +30,9 @@ const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const WHITE = 15;
 const COVERED = 6; // tokens and bonuses drawn after a prompt may cover a few cells
 const TITLE = 'Trevlo 3: Vembrolaxis';
-// A desktop window where the picture fills the page at twice its size, a whole factor;
-// the phone (below) and a laptop's 1280x800 show it at a fractional scale.
+// A desktop window where the picture fills the page at about twice its size (the sharp
+// scale, 2.02x: a whole factor 2 would leave 9 pixels of its height); the phone (below)
+// and a laptop's 1280x800 show it at a fractional scale too.
 const DESKTOP = { viewport: { width: 1300, height: 1060 } };
 const work = mkdtempSync(join(tmpdir(), 'trevlo3-web-'));
 const results = [];
@@ -534,13 +535,13 @@ async function firstVisitAndReload(browser, base, pace) {
   // Coming back ("Play again"): the options screen shows the change of the first visit.
   await Promise.all([page.waitForEvent('load'), page.click('#play-again')]);
   await expectText(page, 9, 29, WHITE, TITLE);
-  // A bigger window: the picture at twice the size (a whole factor fills it well),
-  // centred; a click gives it the keys.
+  // A bigger window: the picture more than twice the size (the sharp scale, as a whole
+  // factor 2 would leave 29 pixels of the room's height), centred; a click gives it the keys.
   await page.setViewportSize({ width: 1920, height: 1080 });
-  await page.waitForFunction(() => document.getElementById('screen').clientWidth === 1280, null,
+  await page.waitForFunction(() => document.getElementById('screen').clientWidth > 1280, null,
                              { timeout: 2000 }).catch(() => {});
   const box = await pictureBox(page);
-  check(box.width === 1280 && box.height === 960 && box.left === 320 && box.whole,
+  check(box.height > 960 && !box.whole && Math.abs(box.left + box.width / 2 - 960) <= 1,
         `the picture lies at ${JSON.stringify(box)} in a page of 1920x1080`);
   await expectText(page, 9, 29, WHITE, TITLE);
   await page.evaluate(() => document.activeElement.blur());
@@ -712,7 +713,8 @@ async function screenSizes(browser, base) {
 
 // ---------------------------------------------------------------------------------------
 // Hidden and shown, blurred and focused: as the window without the keyboard, the game
-// stands still (no picture, no timeout: no poll) and plays on when it is back.
+// stands still (no picture, no timeout: no poll) and plays on when it is back. Meanwhile
+// the page says so beside the picture and in its title, and the picture stays the game's.
 
 function tellPage([how, away]) {
   if (how === 'hidden') {
@@ -730,6 +732,18 @@ async function changedPixels(a, b) {
   return changed;
 }
 
+// The page's line about the pause: shown, its words, whether it lies over the picture,
+// and the page's title.
+function pauseSaid() {
+  const line = document.getElementById('paused');
+  const r = line.getBoundingClientRect(), p = document.getElementById('screen').getBoundingClientRect();
+  const over = Math.min(r.right, p.right) - Math.max(r.left, p.left) > 0 &&
+    Math.min(r.bottom, p.bottom) - Math.max(r.top, p.top) > 0;
+  return { shown: !line.hidden && line.offsetParent !== null && r.width > 0, words: line.innerText.trim(),
+           over, title: document.title };
+}
+const PAUSED_WORDS = 'Paused: click the picture to go on.';
+
 async function hiddenAndShown(browser, base) {
   const { context, setup, page, errors } = await openGame(browser, base, DESKTOP, LOW_TABLE);
   await key(page, 'Enter');
@@ -740,6 +754,16 @@ async function hiddenAndShown(browser, base) {
   for (const how of ['hidden', 'blurred']) {
     await page.evaluate(tellPage, [how, true]);
     await sleep(200); // the next poll freezes it
+    const said = await page.evaluate(pauseSaid);
+    results.push([`${how}: the page says`, `"${said.words}"${said.over ? ' over the picture' : ''}, ` +
+                  `the title "${said.title}"`, `"${PAUSED_WORDS}", "${TITLE} (paused)"`]);
+    check(said.shown && said.words === PAUSED_WORDS && !said.over && said.title === `${TITLE} (paused)`,
+          `${how}: the page says ${JSON.stringify(said)}`);
+    // The line is the page's: the picture under it is still the game's, pixel by pixel.
+    const shown = await readBackAgainstRule(page, await pictureShown(page), work);
+    results.push([`${how}: the picture read back`, `${shown.wrong} pixels off the game's`, '0']);
+    check(shown.wrong === 0, `${how}: ${shown.wrong} pixels of the picture are not the game's, the first ` +
+          JSON.stringify(shown.first));
     // Hidden, the page stores what a quick exit would, the game going on; blurred, nothing.
     const stored = await storedFile(setup);
     results.push([`${how}: stored meanwhile`, stored === LOW_TABLE ? 'nothing' : `${stored.length} bytes`,
@@ -761,6 +785,8 @@ async function hiddenAndShown(browser, base) {
     await sleep(1000);
     const back = await counts();
     check(back[0] - after[0] > 30, `${how}, then back: only ${back[0] - after[0]} pictures in a second`);
+    const gone = await page.evaluate(pauseSaid);
+    check(!gone.shown && gone.title === TITLE, `${how}, then back: the page still says ${JSON.stringify(gone)}`);
   }
   // Closed while hidden: the file stored as it was hidden, or by the quick exit, is the
   // saved table (the storage held LOW_TABLE, which no save writes, until then).
