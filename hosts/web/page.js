@@ -294,28 +294,17 @@ var Module = { canvas: document.getElementById('screen') };
 
   // ---------------------------------------------------------------------------------
   // The pause, said: while the game stands still because the page is hidden, or lost the
-  // focus it had (hosts/web/web_host.js freezes it on the same rule), a line in the
+  // focus it had (hosts/web/web_host.js decides, and tells each change), a line in the
   // heading's bar says how to go on, and the tab's title ends in "(paused)". A click or a
   // tap on the picture gives the page the focus back, which is what ends it.
   var pausedLine = byId('paused');
   var TITLE = document.title;
-  var hadFocus = document.hasFocus(), focused = hadFocus;
-  function showPause() {
+  Module.onPauseChanged = function (paused) {
     if (!stage.isConnected) return; // the game has ended: the page says that instead
-    var paused = document.hidden || (hadFocus && !focused);
     pausedLine.hidden = !paused;
     document.body.classList.toggle('paused', paused);
     document.title = paused ? TITLE + ' (paused)' : TITLE;
-  }
-  window.addEventListener('focus', function () {
-    hadFocus = focused = true;
-    showPause();
-  });
-  window.addEventListener('blur', function () {
-    focused = false;
-    showPause();
-  });
-  document.addEventListener('visibilitychange', showPause);
+  };
 
   // ---------------------------------------------------------------------------------
   // The status line: what went wrong, in words, each thing once; and the program's

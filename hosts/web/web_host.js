@@ -28,19 +28,30 @@ mergeInto(LibraryManager.library, {
     // beside another window) plays on while it is shown.
     hadFocus: false,
     focused: false,
+    // The page around the game (hosts/web/page.js) hears each change through
+    // Module.onPauseChanged(paused), to say it: the rule lives here alone.
     watchFocus: function() {
       WebPage.hadFocus = WebPage.focused = document.hasFocus();
       window.addEventListener('focus', function() {
         WebPage.hadFocus = WebPage.focused = true;
         WebPage.wakeIfPlaying();
+        WebPage.tellPause();
       });
-      window.addEventListener('blur', function() { WebPage.focused = false; });
+      window.addEventListener('blur', function() {
+        WebPage.focused = false;
+        WebPage.tellPause();
+      });
       // Hidden, the game is woken too: its pause stores the file while the page still
       // lives, which a later close or discard may not let it do.
       document.addEventListener('visibilitychange', function() {
         if (document.hidden) WebPage.wakeSoon();
         else WebPage.wakeIfPlaying();
+        WebPage.tellPause();
       });
+      WebPage.tellPause();
+    },
+    tellPause: function() {
+      if (Module['onPauseChanged']) Module['onPauseChanged'](WebPage.paused());
     },
     paused: function() {
       return document.hidden || (WebPage.hadFocus && !WebPage.focused);
