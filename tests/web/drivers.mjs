@@ -100,8 +100,13 @@ export async function launchFirefox() {
   const browser = await puppeteer.launch({
     browser: 'firefox', protocol: 'webDriverBiDi', headless: true,
     executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
+    // Headless, Firefox finds no GL driver on its own and blocks the one it would find:
+    // through EGL it has Mesa's software one (llvmpipe), as a desktop has its own, and the
+    // page draws through WebGL as it does there.
+    env: { ...process.env, MOZ_WEBGL_FORCE_EGL: '1' },
     // The page's colours as they are, and no first-run pages.
-    extraPrefsFirefox: { 'gfx.color_management.mode': 0, 'browser.shell.checkDefaultBrowser': false },
+    extraPrefsFirefox: { 'gfx.color_management.mode': 0, 'browser.shell.checkDefaultBrowser': false,
+                         'webgl.force-enabled': true },
   });
   const browserPid = browser.process().pid;
   return {
