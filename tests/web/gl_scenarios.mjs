@@ -134,6 +134,81 @@ function freeze() {
   document.dispatchEvent(new Event('visibilitychange'));
 }
 
+// The floor under the main thread's share (page_test.mjs serves it as /floor.html): a bare
+// page putting a 640x480 picture on a canvas as the game's page does (an OffscreenCanvas,
+// one timeout to each deadline) at ?rate= pictures a second, one pixel changed a picture
+// and nothing else. ?by= is what draws the game's picture (Module.pictureBy): through
+// WebGL the indices go to a texture and a draw puts them on the canvas, as the page
+// does; with the canvas, at ?factor= F above 1, drawn F times the size as the page draws
+// a picture it shows at a fractional scale. The whole picture each time, as the menu's
+// rain changes it all over. The share of the main thread swings with the machine's state
+// by up to two times; the game's share above this floor, measured right after it in the
+// same browser, hardly does. A floor drawn by another path than the game's measures the
+// other path: a 2D canvas composited on a software graphics processor costs the main
+// thread more than the game's WebGL does there.
+export const FLOOR_PAGE = `<!doctype html><title>floor</title>
+<canvas id="screen" width="640" height="480"></canvas>
+<script>
+  const query = new URLSearchParams(location.search);
+  const rate = Number(query.get('rate')), factor = Number(query.get('factor') || 1);
+  const by = query.get('by') || 'canvas';
+  const canvas = document.getElementById('screen').transferControlToOffscreen();
+  const indices = new Uint8Array(640 * 480);
+  const show = by === 'canvas' ? canvasPicture() : webGlPicture();
+  function canvasPicture() {
+    canvas.width = 640 * factor;
+    canvas.height = 480 * factor;
+    const context = canvas.getContext('2d', { alpha: false });
+    context.imageSmoothingEnabled = false;
+    const source = factor === 1 ? context : new OffscreenCanvas(640, 480).getContext('2d', { alpha: false });
+    const image = new ImageData(640, 480);
+    return () => {
+      image.data[0] ^= 255;
+      source.putImageData(image, 0, 0, 0, 0, 640, 480);
+      if (factor !== 1) context.drawImage(source.canvas, 0, 0, 640, 480, 0, 0, 640 * factor, 480 * factor);
+    };
+  }
+  function webGlPicture() {
+    const options = { alpha: false, antialias: false, depth: false, stencil: false, preserveDrawingBuffer: true };
+    const gl = canvas.getContext(by, options);
+    const shader = (kind, text) => {
+      const s = gl.createShader(kind);
+      gl.shaderSource(s, text);
+      gl.compileShader(s);
+      return s;
+    };
+    const program = gl.createProgram();
+    gl.attachShader(program, shader(gl.VERTEX_SHADER,
+      'attribute vec2 corner; void main() { gl_Position = vec4(corner, 0.0, 1.0); }'));
+    gl.attachShader(program, shader(gl.FRAGMENT_SHADER, 'precision mediump float; uniform sampler2D indices;' +
+      'void main() { gl_FragColor = vec4(texture2D(indices, gl_FragCoord.xy / vec2(640.0, 480.0)).rrr * 16.0, 1.0); }'));
+    gl.bindAttribLocation(program, 0, 'corner');
+    gl.linkProgram(program);
+    gl.useProgram(program);
+    gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 3, -1, -1, 3]), gl.STATIC_DRAW);
+    gl.enableVertexAttribArray(0);
+    gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+    gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
+    gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.LUMINANCE, 640, 480, 0, gl.LUMINANCE, gl.UNSIGNED_BYTE, indices);
+    return () => {
+      indices[0] ^= 15;
+      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 640, 480, gl.LUMINANCE, gl.UNSIGNED_BYTE, indices);
+      gl.drawArrays(gl.TRIANGLES, 0, 3);
+    };
+  }
+  let deadline = performance.now();
+  function picture() {
+    show();
+    deadline += 1000 / rate;
+    setTimeout(picture, Math.max(0, Math.ceil(deadline - performance.now())));
+  }
+  picture();
+</script>`;
+
 export function glScenarios(browser, base, kit) {
   const { instrument, results, check, sleep, work, measure } = kit;
   const sleepUntilPicture = (page) =>
