@@ -11,15 +11,14 @@ const asRoot = process.getuid && process.getuid() === 0;
 // ---------------------------------------------------------------------------------------
 // Chromium: Playwright as it is; the main thread's time from the DevTools protocol.
 
-// GPU_COMPOSITING false: as a browser whose graphics processor is blocked, the pictures
-// composited in software (the page test's case of a costly WebGL).
-export async function launchChromium({ gpuCompositing = true } = {}) {
+// GRAPHICS false: Chromium as it starts by itself here, without a graphics processor it
+// trusts: its WebGL in software and every WebGL picture read back to be composited in
+// software, on the page's main thread (the page test's case of a costly WebGL).
+export async function launchChromium({ graphics = true } = {}) {
+  const args = ['--force-color-profile=srgb', '--hide-scrollbars'];
   // The page's WebGL and the compositor on the same (software) graphics processor, as on
-  // any phone or desktop with one: headless Chromium otherwise composites in software and
-  // reads every WebGL picture back on the page's main thread, which no such device does.
-  const args = ['--force-color-profile=srgb', '--hide-scrollbars', '--use-gl=angle', '--use-angle=swiftshader',
-                '--ignore-gpu-blocklist'];
-  if (gpuCompositing) args.push('--enable-gpu-compositing');
+  // any phone or desktop with one.
+  if (graphics) args.push('--use-gl=angle', '--use-angle=swiftshader', '--ignore-gpu-blocklist', '--enable-gpu-compositing');
   if (asRoot) args.push('--no-sandbox'); // Chromium's sandbox refuses root
   const browser = await chromium.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args });

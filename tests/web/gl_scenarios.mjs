@@ -6,6 +6,7 @@
 import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
+import { launchChromium } from './drivers.mjs';
 
 // The 16 colours of the game (picture/screen.cpp).
 const PALETTE = [[0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170], [170, 0, 0], [170, 0, 170],
@@ -274,45 +275,54 @@ export function glScenarios(browser, base, kit) {
     check(failed.length === 0, failed.join('; '));
   }
 
-  // A running game (the ball steered right) for a few seconds at each size: the main
-  // thread's share and all the browser's processes together, and the phone's and the
-  // laptop's against the desktop's whole factor 2.
+  // A running game (the ball steered right) in BROWSER for a few seconds at OPTIONS (the
+  // canvas's path forced with WITHOUT_WEBGL): the main thread's share, all the browser's
+  // processes together, the pictures a second and how the picture is drawn.
+  async function runningCost(browser, base0, withoutWebGl = false) {
+    const options = browser.touch ? base0 : { viewport: base0.viewport, deviceScaleFactor: base0.deviceScaleFactor || 1 };
+    const context = await browser.newContext(options);
+    await context.addInitScript(instrument);
+    if (withoutWebGl) await context.addInitScript(withoutWebGL);
+    const page = await context.newPage();
+    await page.goto(base);
+    await sleepUntilPicture(page);
+    await sleep(500);
+    await page.keyboard.press('Enter');
+    await sleep(400);
+    await page.keyboard.press('Space');
+    await sleep(400);
+    await page.keyboard.press('ArrowRight');
+    await sleep(500);
+    const clock = await context.mainThreadClock(page);
+    const all0 = allProcessesSeconds(), t0 = performance.now();
+    const m = await measure(page, clock, 5);
+    const all = ((allProcessesSeconds() - all0) / ((performance.now() - t0) / 1000)) * 100;
+    const box = await page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return { height: r.height, whole: document.getElementById('screen').classList.contains('whole'),
+               by: Module.pictureBy, ratio: devicePixelRatio };
+    });
+    await context.close();
+    return { cost: m.cost, all, rate: m.rate, by: box.by,
+             text: `${m.cost.toFixed(2)} % of a core (all the browser's processes ${all.toFixed(1)} %), ` +
+                   `${m.rate.toFixed(1)} pictures a second, ${box.by}, ` +
+                   `${(box.height * box.ratio / 480).toFixed(3)}x ${box.whole ? 'whole' : 'sharp'}, ` +
+                   `picture ${(box.height / options.viewport.height * 100).toFixed(1)} % of the height` };
+  }
+
+  // The phone's and the laptop's share of the main thread against the desktop's whole
+  // factor 2.
+  const COST_CASES = [
+    ['1920x1080', { viewport: { width: 1920, height: 1080 } }],
+    ['1280x800', { viewport: { width: 1280, height: 800 } }],
+    ['phone 390x844 @3', SIZES[3][1]],
+  ];
   async function costs() {
-    const cases = [
-      ['1920x1080', { viewport: { width: 1920, height: 1080 } }],
-      ['1280x800', { viewport: { width: 1280, height: 800 } }],
-      ['phone 390x844 @3', SIZES[3][1]],
-    ];
     const cost = {};
-    for (const [what, base0] of cases) {
-      const options = browser.touch ? base0 : { viewport: base0.viewport, deviceScaleFactor: base0.deviceScaleFactor || 1 };
-      const context = await browser.newContext(options);
-      await context.addInitScript(instrument);
-      const page = await context.newPage();
-      await page.goto(base);
-      await sleepUntilPicture(page);
-      await sleep(500);
-      await page.keyboard.press('Enter');
-      await sleep(400);
-      await page.keyboard.press('Space');
-      await sleep(400);
-      await page.keyboard.press('ArrowRight');
-      await sleep(500);
-      const clock = await context.mainThreadClock(page);
-      const all0 = allProcessesSeconds(), t0 = performance.now();
-      const m = await measure(page, clock, 5);
-      const all = ((allProcessesSeconds() - all0) / ((performance.now() - t0) / 1000)) * 100;
-      const box = await page.evaluate(() => {
-        const r = document.getElementById('screen').getBoundingClientRect();
-        return { height: r.height, whole: document.getElementById('screen').classList.contains('whole'),
-                 by: Module.pictureBy, ratio: devicePixelRatio };
-      });
+    for (const [what, options] of COST_CASES) {
+      const m = await runningCost(browser, options);
       cost[what] = m.cost;
-      results.push([`running game at ${what}: main thread`, `${m.cost.toFixed(2)} % of a core (all the browser's ` +
-                    `processes ${all.toFixed(1)} %), ${m.rate.toFixed(1)} pictures a second, ${box.by}, ` +
-                    `${(box.height * box.ratio / 480).toFixed(3)}x ${box.whole ? 'whole' : 'sharp'}, ` +
-                    `picture ${(box.height / options.viewport.height * 100).toFixed(1)} % of the height`, '']);
-      await context.close();
+      results.push([`running game at ${what}: main thread`, m.text, '']);
     }
     for (const what of ['1280x800', 'phone 390x844 @3']) {
       const ratio = cost[what] / cost['1920x1080'];
@@ -321,9 +331,29 @@ export function glScenarios(browser, base, kit) {
     }
   }
 
+  // Chromium without a graphics processor it trusts (WebGL read back for a compositor in
+  // software): each path's share of the main thread at each size, printed as the costs
+  // are. Where WebGL costs the more, the canvas is the path such a browser should take.
+  async function costlyWebGl() {
+    const costly = await launchChromium({ graphics: false });
+    try {
+      for (const [what, options] of COST_CASES) {
+        const gl = await runningCost(costly, options);
+        const canvas = await runningCost(costly, options, true);
+        results.push([`without a trusted graphics processor, running game at ${what}`,
+                      `${gl.by} ${gl.cost.toFixed(2)} %, canvas ${canvas.cost.toFixed(2)} % of a core ` +
+                      `(all the browser's processes ${gl.all.toFixed(1)} % and ${canvas.all.toFixed(1)} %; ` +
+                      `${gl.rate.toFixed(1)} and ${canvas.rate.toFixed(1)} pictures a second)`, '']);
+      }
+    } finally {
+      await costly.close();
+    }
+  }
+
   return [
     ['the picture through WebGL, read back at 1x, 2x, 1.6x and a phone', () => readBack('webgl')],
     ['the picture through the canvas without WebGL, read back at 1x, 2x, 1.6x and a phone', () => readBack('canvas')],
     ['what scaling costs a running game', costs],
+    ...(browser.name === 'Chromium' ? [['what each path costs where WebGL is read back in software', costlyWebGl]] : []),
   ];
 }
