@@ -237,8 +237,8 @@ export function glScenarios(browser, base, kit) {
                  indices: Array.from(Module.pictureIndices()) };
       });
       if (path === 'webgl' && info.by === 'canvas') {
-        // Only a browser that gives no page WebGL at all may fall back (headless Firefox
-        // without a display has no GL driver).
+        // Only a browser that gives no page WebGL at all may fall back (one without a GL
+        // driver: headless Firefox finds Mesa's only through EGL, tests/web/drivers.mjs).
         const reason = await page.evaluate(() => {
           const canvas = document.createElement('canvas');
           let said = 'no context';
