@@ -42,8 +42,9 @@ windows) want=$windows ;;
     # libFuzzer and its sanitizer runtimes, for the fuzz targets.
     want="$want clang libclang-rt-14-dev"
     # The browser test: Debian's Chromium, driven by playwright-core from npm, and
-    # Debian's Firefox ESR, driven by puppeteer-core over WebDriver BiDi.
-    want="$want chromium firefox-esr"
+    # Debian's Firefox ESR, driven by puppeteer-core over WebDriver BiDi; Mesa's software
+    # GL through EGL, Firefox's WebGL when headless (tests/web/drivers.mjs).
+    want="$want chromium firefox-esr libegl-mesa0 libgl1-mesa-dri"
     command -v npm >/dev/null 2>&1 || want="$want npm"
     ;;
 esac

@@ -11,12 +11,14 @@ const asRoot = process.getuid && process.getuid() === 0;
 // ---------------------------------------------------------------------------------------
 // Chromium: Playwright as it is; the main thread's time from the DevTools protocol.
 
-export async function launchChromium() {
+// GRAPHICS false: Chromium as it starts by itself here, without a graphics processor it
+// trusts: its WebGL in software and every WebGL picture read back to be composited in
+// software, on the page's main thread (the page test's case of a costly WebGL).
+export async function launchChromium({ graphics = true } = {}) {
+  const args = ['--force-color-profile=srgb', '--hide-scrollbars'];
   // The page's WebGL and the compositor on the same (software) graphics processor, as on
-  // any phone or desktop with one: headless Chromium otherwise composites in software and
-  // reads every WebGL picture back on the page's main thread, which no such device does.
-  const args = ['--force-color-profile=srgb', '--hide-scrollbars', '--use-gl=angle', '--use-angle=swiftshader',
-                '--ignore-gpu-blocklist', '--enable-gpu-compositing'];
+  // any phone or desktop with one.
+  if (graphics) args.push('--use-gl=angle', '--use-angle=swiftshader', '--ignore-gpu-blocklist', '--enable-gpu-compositing');
   if (asRoot) args.push('--no-sandbox'); // Chromium's sandbox refuses root
   const browser = await chromium.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args });
@@ -100,8 +102,13 @@ export async function launchFirefox() {
   const browser = await puppeteer.launch({
     browser: 'firefox', protocol: 'webDriverBiDi', headless: true,
     executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
+    // Headless, Firefox finds no GL driver on its own and blocks the one it would find:
+    // through EGL it has Mesa's software one (llvmpipe), as a desktop has its own, and the
+    // page draws through WebGL as it does there.
+    env: { ...process.env, MOZ_WEBGL_FORCE_EGL: '1' },
     // The page's colours as they are, and no first-run pages.
-    extraPrefsFirefox: { 'gfx.color_management.mode': 0, 'browser.shell.checkDefaultBrowser': false },
+    extraPrefsFirefox: { 'gfx.color_management.mode': 0, 'browser.shell.checkDefaultBrowser': false,
+                         'webgl.force-enabled': true },
   });
   const browserPid = browser.process().pid;
   return {

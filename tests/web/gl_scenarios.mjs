@@ -6,6 +6,7 @@
 import { execFileSync } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
+import { launchChromium } from './drivers.mjs';
 
 // The 16 colours of the game (picture/screen.cpp).
 const PALETTE = [[0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170], [170, 0, 0], [170, 0, 170],
@@ -166,6 +167,81 @@ function freeze() {
   document.dispatchEvent(new Event('visibilitychange'));
 }
 
+// The floor under the main thread's share (page_test.mjs serves it as /floor.html): a bare
+// page putting a 640x480 picture on a canvas as the game's page does (an OffscreenCanvas,
+// one timeout to each deadline) at ?rate= pictures a second, one pixel changed a picture
+// and nothing else. ?by= is what draws the game's picture (Module.pictureBy): through
+// WebGL the indices go to a texture and a draw puts them on the canvas, as the page
+// does; with the canvas, at ?factor= F above 1, drawn F times the size as the page draws
+// a picture it shows at a fractional scale. The whole picture each time, as the menu's
+// rain changes it all over. The share of the main thread swings with the machine's state
+// by up to two times; the game's share above this floor, measured right after it in the
+// same browser, hardly does. A floor drawn by another path than the game's measures the
+// other path: a 2D canvas composited on a software graphics processor costs the main
+// thread more than the game's WebGL does there.
+export const FLOOR_PAGE = `<!doctype html><title>floor</title>
+<canvas id="screen" width="640" height="480"></canvas>
+<script>
+  const query = new URLSearchParams(location.search);
+  const rate = Number(query.get('rate')), factor = Number(query.get('factor') || 1);
+  const by = query.get('by') || 'canvas';
+  const canvas = document.getElementById('screen').transferControlToOffscreen();
+  const indices = new Uint8Array(640 * 480);
+  const show = by === 'canvas' ? canvasPicture() : webGlPicture();
+  function canvasPicture() {
+    canvas.width = 640 * factor;
+    canvas.height = 480 * factor;
+    const context = canvas.getContext('2d', { alpha: false });
+    context.imageSmoothingEnabled = false;
+    const source = factor === 1 ? context : new OffscreenCanvas(640, 480).getContext('2d', { alpha: false });
+    const image = new ImageData(640, 480);
+    return () => {
+      image.data[0] ^= 255;
+      source.putImageData(image, 0, 0, 0, 0, 640, 480);
+      if (factor !== 1) context.drawImage(source.canvas, 0, 0, 640, 480, 0, 0, 640 * factor, 480 * factor);
+    };
+  }
+  function webGlPicture() {
+    const options = { alpha: false, antialias: false, depth: false, stencil: false, preserveDrawingBuffer: true };
+    const gl = canvas.getContext(by, options);
+    const shader = (kind, text) => {
+      const s = gl.createShader(kind);
+      gl.shaderSource(s, text);
+      gl.compileShader(s);
+      return s;
+    };
+    const program = gl.createProgram();
+    gl.attachShader(program, shader(gl.VERTEX_SHADER,
+      'attribute vec2 corner; void main() { gl_Position = vec4(corner, 0.0, 1.0); }'));
+    gl.attachShader(program, shader(gl.FRAGMENT_SHADER, 'precision mediump float; uniform sampler2D indices;' +
+      'void main() { gl_FragColor = vec4(texture2D(indices, gl_FragCoord.xy / vec2(640.0, 480.0)).rrr * 16.0, 1.0); }'));
+    gl.bindAttribLocation(program, 0, 'corner');
+    gl.linkProgram(program);
+    gl.useProgram(program);
+    gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 3, -1, -1, 3]), gl.STATIC_DRAW);
+    gl.enableVertexAttribArray(0);
+    gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+    gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
+    gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.LUMINANCE, 640, 480, 0, gl.LUMINANCE, gl.UNSIGNED_BYTE, indices);
+    return () => {
+      indices[0] ^= 15;
+      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 640, 480, gl.LUMINANCE, gl.UNSIGNED_BYTE, indices);
+      gl.drawArrays(gl.TRIANGLES, 0, 3);
+    };
+  }
+  let deadline = performance.now();
+  function picture() {
+    show();
+    deadline += 1000 / rate;
+    setTimeout(picture, Math.max(0, Math.ceil(deadline - performance.now())));
+  }
+  picture();
+</script>`;
+
 export function glScenarios(browser, base, kit) {
   const { instrument, results, check, sleep, work, measure } = kit;
   const sleepUntilPicture = (page) =>
@@ -187,8 +263,8 @@ export function glScenarios(browser, base, kit) {
       await sleep(400);
       const info = await pictureShown(page);
       if (path === 'webgl' && info.by === 'canvas') {
-        // Only a browser that gives no page WebGL at all may fall back (headless Firefox
-        // without a display has no GL driver).
+        // Only a browser that gives no page WebGL at all may fall back (one without a GL
+        // driver: headless Firefox finds Mesa's only through EGL, tests/web/drivers.mjs).
         const reason = await page.evaluate(() => {
           const canvas = document.createElement('canvas');
           let said = 'no context';
@@ -214,56 +290,85 @@ export function glScenarios(browser, base, kit) {
     check(failed.length === 0, failed.join('; '));
   }
 
-  // A running game (the ball steered right) for a few seconds at each size: the main
-  // thread's share and all the browser's processes together, and the phone's, the
-  // laptop's and the sharp 1920x1080's against 1920x1080 at the whole factor 2 (asked for
-  // with ?scale=whole, as the sharp scale fills it otherwise).
+  // A running game (the ball steered right) in BROWSER for a few seconds at OPTIONS (the
+  // canvas's path forced with WITHOUT_WEBGL), the page's address ending in QUERY: the main
+  // thread's share, all the browser's processes together, the pictures a second and how
+  // the picture is drawn.
+  async function runningCost(browser, base0, withoutWebGl = false, query = '') {
+    const options = browser.touch ? base0 : { viewport: base0.viewport, deviceScaleFactor: base0.deviceScaleFactor || 1 };
+    const context = await browser.newContext(options);
+    await context.addInitScript(instrument);
+    if (withoutWebGl) await context.addInitScript(withoutWebGL);
+    const page = await context.newPage();
+    await page.goto(base + query);
+    await sleepUntilPicture(page);
+    await sleep(500);
+    await page.keyboard.press('Enter');
+    await sleep(400);
+    await page.keyboard.press('Space');
+    await sleep(400);
+    await page.keyboard.press('ArrowRight');
+    await sleep(500);
+    const clock = await context.mainThreadClock(page);
+    const all0 = allProcessesSeconds(), t0 = performance.now();
+    const m = await measure(page, clock, 5);
+    const all = ((allProcessesSeconds() - all0) / ((performance.now() - t0) / 1000)) * 100;
+    const box = await page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return { height: r.height, whole: document.getElementById('screen').classList.contains('whole'),
+               by: Module.pictureBy, ratio: devicePixelRatio };
+    });
+    await context.close();
+    return { cost: m.cost, all, rate: m.rate, by: box.by, whole: box.whole,
+             scale: box.height * box.ratio / 480,
+             text: `${m.cost.toFixed(2)} % of a core (all the browser's processes ${all.toFixed(1)} %), ` +
+                   `${m.rate.toFixed(1)} pictures a second, ${box.by}, ` +
+                   `${(box.height * box.ratio / 480).toFixed(3)}x ${box.whole ? 'whole' : 'sharp'}, ` +
+                   `picture ${(box.height / options.viewport.height * 100).toFixed(1)} % of the height` };
+  }
+
+  // The phone's, the laptop's and the sharp 1920x1080's share of the main thread against
+  // 1920x1080 at the whole factor 2 (asked for with ?scale=whole, as the sharp scale fills
+  // it otherwise).
+  const REFERENCE = '1920x1080 whole x2';
+  const COST_CASES = [
+    [REFERENCE, { viewport: { width: 1920, height: 1080 } }, '?scale=whole'],
+    ['1920x1080', { viewport: { width: 1920, height: 1080 } }, ''],
+    ['1280x800', { viewport: { width: 1280, height: 800 } }, ''],
+    ['phone 390x844 @3', SIZES[3][1], ''],
+  ];
   async function costs() {
-    const REFERENCE = '1920x1080 whole x2';
-    const cases = [
-      [REFERENCE, { viewport: { width: 1920, height: 1080 } }, '?scale=whole'],
-      ['1920x1080', { viewport: { width: 1920, height: 1080 } }, ''],
-      ['1280x800', { viewport: { width: 1280, height: 800 } }, ''],
-      ['phone 390x844 @3', SIZES[3][1], ''],
-    ];
     const cost = {};
-    for (const [what, base0, query] of cases) {
-      const options = browser.touch ? base0 : { viewport: base0.viewport, deviceScaleFactor: base0.deviceScaleFactor || 1 };
-      const context = await browser.newContext(options);
-      await context.addInitScript(instrument);
-      const page = await context.newPage();
-      await page.goto(base + query);
-      await sleepUntilPicture(page);
-      await sleep(500);
-      await page.keyboard.press('Enter');
-      await sleep(400);
-      await page.keyboard.press('Space');
-      await sleep(400);
-      await page.keyboard.press('ArrowRight');
-      await sleep(500);
-      const clock = await context.mainThreadClock(page);
-      const all0 = allProcessesSeconds(), t0 = performance.now();
-      const m = await measure(page, clock, 5);
-      const all = ((allProcessesSeconds() - all0) / ((performance.now() - t0) / 1000)) * 100;
-      const box = await page.evaluate(() => {
-        const r = document.getElementById('screen').getBoundingClientRect();
-        return { height: r.height, whole: document.getElementById('screen').classList.contains('whole'),
-                 by: Module.pictureBy, ratio: devicePixelRatio };
-      });
-      const scale = box.height * box.ratio / 480;
+    for (const [what, options, query] of COST_CASES) {
+      const m = await runningCost(browser, options, false, query);
       if (what === REFERENCE)
-        check(box.whole && scale === 2, `${REFERENCE}: the picture is ${scale.toFixed(3)}x ${box.whole ? 'whole' : 'sharp'}`);
+        check(m.whole && m.scale === 2, `${REFERENCE}: the picture is ${m.scale.toFixed(3)}x ${m.whole ? 'whole' : 'sharp'}`);
       cost[what] = m.cost;
-      results.push([`running game at ${what}: main thread`, `${m.cost.toFixed(2)} % of a core (all the browser's ` +
-                    `processes ${all.toFixed(1)} %), ${m.rate.toFixed(1)} pictures a second, ${box.by}, ` +
-                    `${scale.toFixed(3)}x ${box.whole ? 'whole' : 'sharp'}, ` +
-                    `picture ${(box.height / options.viewport.height * 100).toFixed(1)} % of the height`, '']);
-      await context.close();
+      results.push([`running game at ${what}: main thread`, m.text, '']);
     }
-    for (const [what] of cases.slice(1)) {
+    for (const [what] of COST_CASES.slice(1)) {
       const ratio = cost[what] / cost[REFERENCE];
       results.push([`running game at ${what} against ${REFERENCE}`, `${ratio.toFixed(2)} times the main thread's share`,
                     `at most 1.3: ${ratio <= 1.3 ? 'met' : 'MISSED'}`]);
+    }
+  }
+
+  // Chromium without a graphics processor it trusts (WebGL read back for a compositor in
+  // software): each path's share of the main thread at each size, printed as the costs
+  // are. Where WebGL costs the more, the canvas is the path such a browser should take.
+  async function costlyWebGl() {
+    const costly = await launchChromium({ graphics: false });
+    try {
+      for (const [what, options, query] of COST_CASES) {
+        const gl = await runningCost(costly, options, false, query);
+        const canvas = await runningCost(costly, options, true, query);
+        results.push([`without a trusted graphics processor, running game at ${what}`,
+                      `${gl.by} ${gl.cost.toFixed(2)} %, canvas ${canvas.cost.toFixed(2)} % of a core ` +
+                      `(all the browser's processes ${gl.all.toFixed(1)} % and ${canvas.all.toFixed(1)} %; ` +
+                      `${gl.rate.toFixed(1)} and ${canvas.rate.toFixed(1)} pictures a second)`, '']);
+      }
+    } finally {
+      await costly.close();
     }
   }
 
@@ -271,5 +376,6 @@ export function glScenarios(browser, base, kit) {
     ['the picture through WebGL, read back at 1x, 2x, 1.6x and a phone', () => readBack('webgl')],
     ['the picture through the canvas without WebGL, read back at 1x, 2x, 1.6x and a phone', () => readBack('canvas')],
     ['what scaling costs a running game', costs],
+    ...(browser.name === 'Chromium' ? [['what each path costs where WebGL is read back in software', costlyWebGl]] : []),
   ];
 }

@@ -16,7 +16,7 @@ import { tmpdir } from 'node:os';
 import { dirname, extname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchChromium, launchFirefox } from './drivers.mjs';
-import { glScenarios, pictureShown, readBackAgainstRule } from './gl_scenarios.mjs';
+import { FLOOR_PAGE, glScenarios, pictureShown, readBackAgainstRule } from './gl_scenarios.mjs';
 import { layoutScenarios } from './layout_scenarios.mjs';
 import { storageScenarios } from './storage_scenarios.mjs';
 import { boxOfPicture, pictureFromShot } from './picture.mjs';
@@ -37,37 +37,8 @@ const DESKTOP = { viewport: { width: 1300, height: 1060 } };
 const work = mkdtempSync(join(tmpdir(), 'trevlo3-web-'));
 const results = [];
 let pictureFactor = 1; // the page's drawing factor at DESKTOP, for the floor
+let pictureBy = 'canvas'; // and what draws its picture (Module.pictureBy)
 let failures = 0;
-
-// The floor under the main thread's share: a bare page putting a 640x480 picture on a
-// canvas as the game's page does (an OffscreenCanvas, one timeout to each deadline) at
-// ?rate= pictures a second, one pixel changed a picture and nothing else; at ?factor= F
-// above 1, drawn F times the size as the page draws a picture it shows at a fractional
-// scale (the whole picture each time, as the menu's rain changes it all over). The share of
-// the main thread swings with the machine's state by up to two times; the game's share
-// above this floor, measured right after it in the same browser, hardly does.
-const FLOOR_PAGE = `<!doctype html><title>floor</title>
-<canvas id="screen" width="640" height="480"></canvas>
-<script>
-  const query = new URLSearchParams(location.search);
-  const rate = Number(query.get('rate')), factor = Number(query.get('factor') || 1);
-  const canvas = document.getElementById('screen').transferControlToOffscreen();
-  canvas.width = 640 * factor;
-  canvas.height = 480 * factor;
-  const context = canvas.getContext('2d', { alpha: false });
-  context.imageSmoothingEnabled = false;
-  const source = factor === 1 ? context : new OffscreenCanvas(640, 480).getContext('2d', { alpha: false });
-  const image = new ImageData(640, 480);
-  let deadline = performance.now();
-  function picture() {
-    image.data[0] ^= 255;
-    source.putImageData(image, 0, 0, 0, 0, 640, 480);
-    if (factor !== 1) context.drawImage(source.canvas, 0, 0, 640, 480, 0, 0, 640 * factor, 480 * factor);
-    deadline += 1000 / rate;
-    setTimeout(picture, Math.max(0, Math.ceil(deadline - performance.now())));
-  }
-  picture();
-</script>`;
 
 // ---------------------------------------------------------------------------------------
 // The static folder on 127.0.0.1, as any web server would serve it; /blank.html is an
@@ -438,6 +409,7 @@ async function firstVisitAndReload(browser, base, pace) {
   await expectText(page, 9, 29, WHITE, TITLE);
   await expectText(page, 11, 29, WHITE, '-> Play Game  ');
   pictureFactor = await page.evaluate(() => Module.pictureFactor);
+  pictureBy = await page.evaluate(() => Module.pictureBy);
   check(await page.evaluate(() => getComputedStyle(document.getElementById('arrows')).display) === 'none',
         'the touch controls show with a mouse for a pointer');
   // A page that waits for anything before its first picture takes that long every time; on
@@ -927,12 +899,12 @@ async function floors(browser, base, pace) {
   const page = await context.newPage();
   const clock = await context.mainThreadClock(page);
   for (const [what, rate] of [['menu', pace.menu], ['running game, default speed', pace.game]]) {
-    await page.goto(`${base}floor.html?rate=${rate}&factor=${pictureFactor}`);
+    await page.goto(`${base}floor.html?rate=${rate}&factor=${pictureFactor}&by=${pictureBy}`);
     await sleep(1000);
     const floor = await measure(page, clock, 5);
     const game = results.find(([name]) => name === `${what}: main thread`);
     const above = game ? `; the game ${(parseFloat(game[1]) - floor.cost).toFixed(2)} above it` : '';
-    results.push([`${what}: floor, a bare page putting ${rate.toFixed(1)} pictures a second at ${pictureFactor}x`,
+    results.push([`${what}: floor, a bare page putting ${rate.toFixed(1)} pictures a second at ${pictureFactor}x by ${pictureBy}`,
                   `${floor.cost.toFixed(2)} % of a core${above}`, '']);
   }
   await context.close();
