@@ -97,8 +97,35 @@ var Module = { canvas: document.getElementById('screen') };
              height: Math.max(0, height - top - inset('Bottom')) };
   }
 
-  // A window with a mouse: the heading above, the picture, the words below it.
+  // A wide window with a mouse: the heading, the status line and the words in a column at
+  // the left, the picture at the window's full height in the rest. Wide enough is where the
+  // picture that high leaves the column its width beside it and the column's words fit in
+  // the height; a squarer window keeps the heading above the picture and the words below.
+  var COLUMN = 200; // the heading on a line or two, the button and the words readable
+  function wideEnough(safe) {
+    return (safe.width - COLUMN) * HEIGHT >= safe.height * WIDTH;
+  }
+
+  // The column's contents, top down: the bottom of the last.
+  function layOutColumn(safe) {
+    var left = safe.left + GAP, width = COLUMN - 2 * GAP;
+    place(bar, left, safe.top + GAP, width);
+    bar.style.height = '';
+    var next = safe.top + GAP + bar.offsetHeight + GAP;
+    next += placeStatus(left, next, width);
+    showHelp(true, left, next, width);
+    return next + help.offsetHeight;
+  }
+
+  // A window with a mouse: the column beside the picture where the window is wide, else the
+  // heading above, the picture, the words below it.
   function layOutDesktop(safe, words) {
+    bar.classList.toggle('column', words && wideEnough(safe));
+    if (bar.classList.contains('column') && layOutColumn(safe) + GAP <= safe.top + safe.height) {
+      placePicture({ left: safe.left + COLUMN, top: safe.top, width: safe.width - COLUMN, height: safe.height });
+      return;
+    }
+    bar.classList.remove('column');
     var barHeight = 44;
     var helpWidth = Math.min(safe.width - 2 * GAP, 960);
     var helpLeft = safe.left + (safe.width - helpWidth) / 2;
@@ -306,6 +333,8 @@ var Module = { canvas: document.getElementById('screen') };
     pausedLine.hidden = !paused;
     document.body.classList.toggle('paused', paused);
     document.title = paused ? TITLE + ' (paused)' : TITLE;
+    // In the column the line pushes the words down; the picture stays where it is.
+    if (bar.classList.contains('column')) layOutColumn(safeArea(stage.clientWidth, stage.clientHeight));
   }
   window.addEventListener('focus', function () {
     hadFocus = focused = true;
