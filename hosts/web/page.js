@@ -102,8 +102,8 @@ var Module = { canvas: document.getElementById('screen') };
   // picture that high leaves the column its width beside it and the column's words fit in
   // the height; a squarer window keeps the heading above the picture and the words below.
   var COLUMN = 200; // the heading on a line or two, the button and the words readable
-  function wideEnough(safe) {
-    return (safe.width - COLUMN) * HEIGHT >= safe.height * WIDTH;
+  function roomBeside(safe, columns) {
+    return (safe.width - columns * COLUMN) * HEIGHT >= safe.height * WIDTH;
   }
 
   // The column's contents, top down: the bottom of the last.
@@ -120,9 +120,12 @@ var Module = { canvas: document.getElementById('screen') };
   // A window with a mouse: the column beside the picture where the window is wide, else the
   // heading above, the picture, the words below it.
   function layOutDesktop(safe, words) {
-    bar.classList.toggle('column', words && wideEnough(safe));
+    bar.classList.toggle('column', words && roomBeside(safe, 1));
     if (bar.classList.contains('column') && layOutColumn(safe) + GAP <= safe.top + safe.height) {
-      placePicture({ left: safe.left + COLUMN, top: safe.top, width: safe.width - COLUMN, height: safe.height });
+      // Centred in the window where that leaves the column's width at its right too.
+      var right = roomBeside(safe, 2) ? COLUMN : 0;
+      placePicture({ left: safe.left + COLUMN, top: safe.top, width: safe.width - COLUMN - right,
+                     height: safe.height });
       return;
     }
     bar.classList.remove('column');

@@ -287,6 +287,11 @@ export function layoutScenarios(kit, browser) {
           if (desk.column !== desk.wide) faults.push(`${what}: ${desk.column ? 'the column' : 'the heading above'}`);
           const meantWide = wide.some(([w, h]) => w === width && h === height);
           if (meantWide && !desk.wide) faults.push(`${what}: no room for the column beside the picture`);
+          // Centred in the window where the picture that high leaves the column's width at
+          // both sides, else in the room beside the column.
+          const centre = desk.wide && (width - 2 * COLUMN) * 480 < height * 640 ? (COLUMN + width) / 2 : width / 2;
+          if (Math.abs(desk.left + desk.width / 2 - centre) > 1)
+            faults.push(`${what}: the picture's middle at ${desk.left + desk.width / 2}, not ${centre}`);
           if (!query && fill < 0.99) faults.push(`${what}: the picture fills ${(fill * 100).toFixed(1)} % of the room`);
           if (!query && meantWide && ofWindow < 0.99)
             faults.push(`${what}: the picture ${(ofWindow * 100).toFixed(1)} % of the window's height`);
