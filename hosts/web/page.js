@@ -186,6 +186,7 @@ var Module = { canvas: document.getElementById('screen') };
     var touch = document.body.classList.contains('touch');
     var sideways = touch && width > height;
     bar.classList.toggle('side', sideways);
+    if (touch) bar.classList.remove('column'); // a desktop window's until a first touch
     if (!touch) layOutDesktop(safe, !document.fullscreenElement);
     else if (sideways) layOutLandscape(safe);
     else layOutPortrait(safe);

@@ -340,6 +340,28 @@ export function layoutScenarios(kit, browser) {
     await stop();
   }
 
+  // A wide screen whose first touch comes after the page laid itself out for a mouse (as
+  // Firefox's here, told of the touch once loaded), paused: the touch layout's heading at
+  // the side, the help still hidden, nothing under the picture.
+  async function pausedAfterFirstTouch() {
+    const { base, stop } = await serveCounting(kit.siteDir);
+    const { context, page } = await touchPage(base, 1560, 1000);
+    await started(page);
+    await page.evaluate(kit.tellPage, ['hidden', true]);
+    await sleep(300);
+    const seen = await page.evaluate(lookAtLayout);
+    const column = await page.evaluate(() => document.getElementById('bar').classList.contains('column'));
+    await page.evaluate(kit.tellPage, ['hidden', false]);
+    results.push(['paused at 1560x1000 after a first touch', `help line ${seen.help ? 'shown' : 'hidden'}, ` +
+                  `${seen.under.length ? seen.under.join(', ') + ' under the picture' : 'nothing covered'}`,
+                  'help hidden, nothing covered']);
+    check(!column && !seen.help && seen.under.length === 0,
+          `paused after a first touch: ${column ? 'the column, ' : ''}help ${seen.help ? 'shown' : 'hidden'}, ` +
+          `under the picture: ${seen.under.join(', ')}`);
+    await context.close();
+    await stop();
+  }
+
   // The Fullscreen button on a phone, and in fullscreen the button that leaves it, both
   // a fingertip's size and clear of the picture; and the ended page's Play again.
   async function fullscreenAndPlayAgain() {
@@ -559,6 +581,7 @@ export function layoutScenarios(kit, browser) {
   return [
     ['layouts: portrait, landscape, tablets, with and without insets', layouts],
     ['layouts: desktop windows, by default and with ?scale=whole', desktopLayouts],
+    ['layouts: paused after a first touch on a wide screen', pausedAfterFirstTouch],
     ['touch buttons: Fullscreen, Leave fullscreen, Play again', fullscreenAndPlayAgain],
     ['the status line: storage full or blocked', storageFailures],
     ['the status line: trevlo3.wasm missing or cut, trevlo3.js missing', loadFailures],
