@@ -97,8 +97,38 @@ var Module = { canvas: document.getElementById('screen') };
              height: Math.max(0, height - top - inset('Bottom')) };
   }
 
-  // A window with a mouse: the heading above, the picture, the words below it.
+  // A wide window with a mouse: the heading, the status line and the words in a column at
+  // the left, the picture at the window's full height in the rest. Wide enough is where the
+  // picture that high leaves the column its width beside it and the column's words fit in
+  // the height; a squarer window keeps the heading above the picture and the words below.
+  var COLUMN = 200; // the heading on a line or two, the button and the words readable
+  function roomBeside(safe, columns) {
+    return (safe.width - columns * COLUMN) * HEIGHT >= safe.height * WIDTH;
+  }
+
+  // The column's contents, top down: the bottom of the last.
+  function layOutColumn(safe) {
+    var left = safe.left + GAP, width = COLUMN - 2 * GAP;
+    place(bar, left, safe.top + GAP, width);
+    bar.style.height = '';
+    var next = safe.top + GAP + bar.offsetHeight + GAP;
+    next += placeStatus(left, next, width);
+    showHelp(true, left, next, width);
+    return next + help.offsetHeight;
+  }
+
+  // A window with a mouse: the column beside the picture where the window is wide, else the
+  // heading above, the picture, the words below it.
   function layOutDesktop(safe, words) {
+    bar.classList.toggle('column', words && roomBeside(safe, 1));
+    if (bar.classList.contains('column') && layOutColumn(safe) + GAP <= safe.top + safe.height) {
+      // Centred in the window where that leaves the column's width at its right too.
+      var right = roomBeside(safe, 2) ? COLUMN : 0;
+      placePicture({ left: safe.left + COLUMN, top: safe.top, width: safe.width - COLUMN - right,
+                     height: safe.height });
+      return;
+    }
+    bar.classList.remove('column');
     var barHeight = 44;
     var helpWidth = Math.min(safe.width - 2 * GAP, 960);
     var helpLeft = safe.left + (safe.width - helpWidth) / 2;
@@ -156,6 +186,7 @@ var Module = { canvas: document.getElementById('screen') };
     var touch = document.body.classList.contains('touch');
     var sideways = touch && width > height;
     bar.classList.toggle('side', sideways);
+    if (touch) bar.classList.remove('column'); // a desktop window's until a first touch
     if (!touch) layOutDesktop(safe, !document.fullscreenElement);
     else if (sideways) layOutLandscape(safe);
     else layOutPortrait(safe);
@@ -304,6 +335,8 @@ var Module = { canvas: document.getElementById('screen') };
     pausedLine.hidden = !paused;
     document.body.classList.toggle('paused', paused);
     document.title = paused ? TITLE + ' (paused)' : TITLE;
+    // In the column the line pushes the words down; the picture stays where it is.
+    if (bar.classList.contains('column')) layOutColumn(safeArea(stage.clientWidth, stage.clientHeight));
   };
 
   // ---------------------------------------------------------------------------------

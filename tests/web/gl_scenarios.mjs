@@ -148,13 +148,15 @@ function allProcessesSeconds() {
 }
 
 // The sizes the picture is read back at: whole factors 1 and 2 (the page asked for whole
-// factors only, as the sharp scale would fill these a little more), a fractional 1.6 and
-// a phone at 3 device pixels a CSS pixel (Chromium's emulation of one; Firefox the same
-// size and ratio without touch); each with the page's address query.
+// factors only, as the sharp scale would fill these a little more), a fractional 1.6, a
+// laptop's wide window where the picture takes its full height beside the words' column
+// (1.67) and a phone at 3 device pixels a CSS pixel (Chromium's emulation of one; Firefox
+// the same size and ratio without touch); each with the page's address query.
 const SIZES = [
   ['1x', { viewport: { width: 700, height: 620 } }, true, '?scale=whole'],
   ['2x', { viewport: { width: 1300, height: 1060 } }, true, '?scale=whole'],
   ['1.6x', { viewport: { width: 1024, height: 1000 } }, false, ''],
+  ['1.67x beside the column at 1280x800', { viewport: { width: 1280, height: 800 } }, false, ''],
   ['phone 390x844 @3', { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
     false, ''],
 ];
@@ -335,7 +337,7 @@ export function glScenarios(browser, base, kit) {
     [REFERENCE, { viewport: { width: 1920, height: 1080 } }, '?scale=whole'],
     ['1920x1080', { viewport: { width: 1920, height: 1080 } }, ''],
     ['1280x800', { viewport: { width: 1280, height: 800 } }, ''],
-    ['phone 390x844 @3', SIZES[3][1], ''],
+    ['phone 390x844 @3', SIZES.find(([what]) => what === 'phone 390x844 @3')[1], ''],
   ];
   async function costs() {
     const cost = {};
@@ -373,8 +375,8 @@ export function glScenarios(browser, base, kit) {
   }
 
   return [
-    ['the picture through WebGL, read back at 1x, 2x, 1.6x and a phone', () => readBack('webgl')],
-    ['the picture through the canvas without WebGL, read back at 1x, 2x, 1.6x and a phone', () => readBack('canvas')],
+    ['the picture through WebGL, read back at 1x, 2x, 1.6x, 1.67x and a phone', () => readBack('webgl')],
+    ['the picture through the canvas without WebGL, read back at 1x, 2x, 1.6x, 1.67x and a phone', () => readBack('canvas')],
     ['what scaling costs a running game', costs],
     ...(browser.name === 'Chromium' ? [['what each path costs where WebGL is read back in software', costlyWebGl]] : []),
   ];

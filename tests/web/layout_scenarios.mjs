@@ -118,18 +118,51 @@ const DESKTOP = [[1024, 768], [1180, 820], [1366, 1024], [1280, 800], [1280, 102
 const DESKTOP_RATIO_2 = [[1280, 800], [1440, 900], [1920, 1080]];
 // The gap the page keeps between the picture and the words below it.
 const WORDS_GAP = 6;
+// A window wide enough for the picture at its full height and a column of this width at
+// its left (CSS pixels) has the heading, the status line and the words in that column.
+const COLUMN = 200;
+// The laptops' and monitors' windows wide enough for it: the picture there takes the
+// window's full height.
+const WIDE = [[1280, 800], [1366, 768], [1440, 900], [1600, 900], [1920, 1080], [2560, 1440]];
+const WIDE_RATIO_2 = [[1280, 800], [1920, 1080]];
 
-// The room a desktop page has for the picture (between the heading's bar and the words
-// below, in CSS pixels), and the picture.
-function lookAtDesktop(gap) {
+// The room a desktop page has for the picture (in CSS pixels): in a wide window the
+// window beside the column; else between the heading's bar and the words below. And the
+// picture, and whether the page laid it out with the column.
+function lookAtDesktop([gap, column]) {
   const canvas = document.getElementById('screen');
   const picture = canvas.getBoundingClientRect();
-  const bar = document.getElementById('bar').getBoundingClientRect();
+  const bar = document.getElementById('bar');
   const help = document.getElementById('help');
-  const room = { width: innerWidth, height: innerHeight - bar.bottom - help.offsetHeight - gap };
-  return { room, width: picture.width, height: picture.height, whole: canvas.classList.contains('whole'),
-           ratio: devicePixelRatio, barBottom: bar.bottom, helpHeight: help.offsetHeight,
-           page: [innerWidth, innerHeight] };
+  const barBottom = bar.getBoundingClientRect().bottom;
+  const wide = (innerWidth - column) * 480 >= innerHeight * 640;
+  const room = wide ? { width: innerWidth - column, height: innerHeight }
+                    : { width: innerWidth, height: innerHeight - barBottom - help.offsetHeight - gap };
+  return { room, wide, column: bar.classList.contains('column'), left: picture.left, width: picture.width,
+           height: picture.height, whole: canvas.classList.contains('whole'), ratio: devicePixelRatio,
+           barBottom, helpHeight: help.offsetHeight, page: [innerWidth, innerHeight] };
+}
+
+// In a wide window: the heading, the Fullscreen button, the words and the pause's line
+// (where shown) that are not wholly in the column, or not wholly shown there (cut off,
+// or their words wider than they are), and the words that lie over the heading's bar.
+function lookAtColumn(column) {
+  const faults = [];
+  const bar = document.getElementById('bar').getBoundingClientRect();
+  const picture = document.getElementById('screen').getBoundingClientRect();
+  for (const id of ['bar', 'fullscreen', 'help', 'paused']) {
+    const e = document.getElementById(id);
+    if (id === 'paused' && e.hidden) continue;
+    const r = e.getBoundingClientRect();
+    if (e.offsetParent === null || r.width === 0 || r.height === 0) faults.push(`${id} not shown`);
+    else if (r.left < -0.5 || r.right > column + 0.5 || r.top < -0.5 || r.bottom > innerHeight + 0.5)
+      faults.push(`${id} at ${r.left},${r.top} ${r.width}x${r.height}, outside the column`);
+    if (e.scrollWidth > e.clientWidth + 1 || e.scrollHeight > e.clientHeight + 1) faults.push(`${id} cut off`);
+    if (r.right > picture.left + 0.5) faults.push(`${id} reaches the picture`);
+  }
+  const help = document.getElementById('help').getBoundingClientRect();
+  if (help.top < bar.bottom - 0.5) faults.push(`the words at ${help.top}, over the bar down to ${bar.bottom}`);
+  return faults;
 }
 
 // Two of the browser's renderings: the page's resize steps (and so its layout) have run
@@ -149,7 +182,7 @@ async function desktopAt(page, width, height) {
       await new Promise((done) => setTimeout(done, 100));
       continue;
     }
-    const now = JSON.stringify(await page.evaluate(lookAtDesktop, WORDS_GAP));
+    const now = JSON.stringify(await page.evaluate(lookAtDesktop, [WORDS_GAP, COLUMN]));
     if (now === last) return JSON.parse(now);
     last = now;
   }
@@ -218,57 +251,114 @@ export function layoutScenarios(kit, browser) {
 
   // A desktop window of every size, as the page fills it by default and with ?scale=whole:
   // nothing under the picture; by default the picture fills the room's limiting side to
-  // 99 % or more, with ?scale=whole it takes the largest whole factor that fits. And where
-  // the rule turns: a whole factor kept where it fills the room's height to within 4
-  // device pixels, the sharp scale from 5 on (1920 wide: 960 high up to a room of 964).
+  // 99 % or more, with ?scale=whole it takes the largest whole factor that fits. A wide
+  // window has the column, the words and the button in it and shown, the pause's line
+  // too, and the picture takes its full height; a squarer one the heading above. And
+  // where the rule turns, with the column and without: a whole factor kept where it fills
+  // the room's height to within 4 device pixels, the sharp scale from 5 on (960 high up
+  // to a room of 964).
   async function desktopLayouts() {
     const { base, stop } = await serveCounting(kit.siteDir);
     const faults = [];
-    for (const [ratio, list] of [[1, DESKTOP], [2, DESKTOP_RATIO_2]]) {
+    for (const [ratio, list, wide] of [[1, DESKTOP, WIDE], [2, DESKTOP_RATIO_2, WIDE_RATIO_2]]) {
       for (const query of ['', '?scale=whole']) {
         const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, deviceScaleFactor: ratio });
         const page = await context.newPage();
         await page.goto(base + query);
         await started(page);
-        for (const [width, height] of list) {
+        const sizes = [...list, ...wide.filter(([w, h]) => !list.some(([w2, h2]) => w === w2 && h === h2))];
+        for (const [width, height] of sizes) {
           const desk = await desktopAt(page, width, height);
           const seen = await page.evaluate(lookAtLayout);
           const what = `desktop ${width}x${height}${ratio === 1 ? '' : ` @${ratio}`}${query}`;
           const covered = [...seen.under.map((n) => `${n} under the picture`),
             ...seen.outside.map((n) => `${n} outside the page`)];
+          if (desk.wide) covered.push(...await page.evaluate(lookAtColumn, COLUMN));
           const fill = Math.max(desk.height / desk.room.height, desk.width / desk.room.width);
           const factor = desk.width * ratio / 640;
+          const ofWindow = desk.height / height;
           results.push([`layout ${what}`, `picture ${desk.width}x${desk.height} (${factor.toFixed(3)}x ` +
-                        `${desk.whole ? 'whole' : 'sharp'}), ${(fill * 100).toFixed(1)} % of the room's ` +
-                        `${desk.room.width}x${desk.room.height}, ${covered.length ? covered.join(', ') : 'nothing covered'}`,
+                        `${desk.whole ? 'whole' : 'sharp'}) at ${desk.left}, ${(fill * 100).toFixed(1)} % of the ` +
+                        `room's ${desk.room.width}x${desk.room.height}, ${(ofWindow * 100).toFixed(1)} % of the ` +
+                        `window's height, ${desk.column ? 'the column' : 'the heading above'}, ` +
+                        `${covered.length ? covered.join(', ') : 'nothing covered'}`,
                         query ? 'the largest whole factor' : 'at least 99 %']);
           if (covered.length) faults.push(`${what}: ${covered.join(', ')}`);
+          if (desk.column !== desk.wide) faults.push(`${what}: ${desk.column ? 'the column' : 'the heading above'}`);
+          const meantWide = wide.some(([w, h]) => w === width && h === height);
+          if (meantWide && !desk.wide) faults.push(`${what}: no room for the column beside the picture`);
+          // Centred in the window where the picture that high leaves the column's width at
+          // both sides, else in the room beside the column.
+          const centre = desk.wide && (width - 2 * COLUMN) * 480 < height * 640 ? (COLUMN + width) / 2 : width / 2;
+          if (Math.abs(desk.left + desk.width / 2 - centre) > 1)
+            faults.push(`${what}: the picture's middle at ${desk.left + desk.width / 2}, not ${centre}`);
           if (!query && fill < 0.99) faults.push(`${what}: the picture fills ${(fill * 100).toFixed(1)} % of the room`);
+          if (!query && meantWide && ofWindow < 0.99)
+            faults.push(`${what}: the picture ${(ofWindow * 100).toFixed(1)} % of the window's height`);
           const next = Math.round(factor) + 1;
           if (query && (!desk.whole || Math.abs(factor - Math.round(factor)) > 1e-9 ||
                         (640 * next <= desk.room.width * ratio && 480 * next <= desk.room.height * ratio)))
             faults.push(`${what}: ${factor}x ${desk.whole ? 'whole' : 'sharp'}, not the largest whole factor`);
+          if (desk.wide) {
+            // Paused: its line in the column, the words pushed down, the picture where it was.
+            await page.evaluate(kit.tellPage, ['hidden', true]);
+            const paused = await desktopAt(page, width, height);
+            const column = await page.evaluate(lookAtColumn, COLUMN);
+            const shown = await page.evaluate(() => !document.getElementById('paused').hidden);
+            await page.evaluate(kit.tellPage, ['hidden', false]);
+            if (!shown) column.push('no pause line');
+            if (paused.left !== desk.left || paused.height !== desk.height) column.push('the picture moved');
+            if (column.length) faults.push(`${what} paused: ${column.join(', ')}`);
+          }
         }
         if (ratio === 1) {
-          // 1920 wide: the room's height 960 and a few pixels more.
           const at = await desktopAt(page, 1920, 1080);
           if (!query && at.whole) faults.push('desktop 1920x1080: a whole factor where the sharp scale fills more');
-          for (const over of [0, 4, 5, 20]) {
-            const height = 960 + over + at.barBottom + at.helpHeight + WORDS_GAP;
-            const desk = await desktopAt(page, 1920, height);
-            const whole = query !== '' || over <= 4;
-            const expected = whole ? 960 : 960 + over;
-            results.push([`room 960+${over} high at 1920 wide${query}`, `picture ${desk.width}x${desk.height} ` +
-                          `${desk.whole ? 'whole' : 'sharp'}`, `${expected} high, ${whole ? 'whole' : 'sharp'}`]);
-            if (desk.room.height !== 960 + over || desk.whole !== whole || desk.height !== expected)
-              faults.push(`a room of ${desk.room.height} at 1920 wide${query}: the picture ${desk.width}x${desk.height} ` +
-                          `${desk.whole ? 'whole' : 'sharp'}, not ${expected} high ${whole ? 'whole' : 'sharp'}`);
+          // With the heading above at 1366 wide, the room's height 960 and a few pixels
+          // more; with the column at 1920 wide, the window's.
+          for (const width of [1366, 1920]) {
+            const words = await desktopAt(page, width, 1080);
+            for (const over of [0, 4, 5, 20]) {
+              const height = 960 + over + (words.wide ? 0 : words.barBottom + words.helpHeight + WORDS_GAP);
+              const desk = await desktopAt(page, width, height);
+              const whole = query !== '' || over <= 4;
+              const expected = whole ? 960 : 960 + over;
+              const what = `room 960+${over} high at ${width} wide${desk.wide ? ' beside the column' : ''}${query}`;
+              results.push([what, `picture ${desk.width}x${desk.height} ${desk.whole ? 'whole' : 'sharp'}`,
+                            `${expected} high, ${whole ? 'whole' : 'sharp'}`]);
+              if (desk.wide !== (width === 1920) || desk.room.height !== 960 + over || desk.whole !== whole ||
+                  desk.height !== expected)
+                faults.push(`${what}: a room of ${desk.room.height}, the picture ${desk.width}x${desk.height} ` +
+                            `${desk.whole ? 'whole' : 'sharp'}, not ${expected} high ${whole ? 'whole' : 'sharp'}`);
+            }
           }
         }
         await context.close();
       }
     }
     check(faults.length === 0, `desktop layouts with faults:\n  ${faults.join('\n  ')}`);
+    await stop();
+  }
+
+  // A wide screen whose first touch comes after the page laid itself out for a mouse (as
+  // Firefox's here, told of the touch once loaded), paused: the touch layout's heading at
+  // the side, the help still hidden, nothing under the picture.
+  async function pausedAfterFirstTouch() {
+    const { base, stop } = await serveCounting(kit.siteDir);
+    const { context, page } = await touchPage(base, 1560, 1000);
+    await started(page);
+    await page.evaluate(kit.tellPage, ['hidden', true]);
+    await sleep(300);
+    const seen = await page.evaluate(lookAtLayout);
+    const column = await page.evaluate(() => document.getElementById('bar').classList.contains('column'));
+    await page.evaluate(kit.tellPage, ['hidden', false]);
+    results.push(['paused at 1560x1000 after a first touch', `help line ${seen.help ? 'shown' : 'hidden'}, ` +
+                  `${seen.under.length ? seen.under.join(', ') + ' under the picture' : 'nothing covered'}`,
+                  'help hidden, nothing covered']);
+    check(!column && !seen.help && seen.under.length === 0,
+          `paused after a first touch: ${column ? 'the column, ' : ''}help ${seen.help ? 'shown' : 'hidden'}, ` +
+          `under the picture: ${seen.under.join(', ')}`);
+    await context.close();
     await stop();
   }
 
@@ -491,6 +581,7 @@ export function layoutScenarios(kit, browser) {
   return [
     ['layouts: portrait, landscape, tablets, with and without insets', layouts],
     ['layouts: desktop windows, by default and with ?scale=whole', desktopLayouts],
+    ['layouts: paused after a first touch on a wide screen', pausedAfterFirstTouch],
     ['touch buttons: Fullscreen, Leave fullscreen, Play again', fullscreenAndPlayAgain],
     ['the status line: storage full or blocked', storageFailures],
     ['the status line: trevlo3.wasm missing or cut, trevlo3.js missing', loadFailures],

@@ -507,8 +507,9 @@ async function firstVisitAndReload(browser, base, pace) {
   // Coming back ("Play again"): the options screen shows the change of the first visit.
   await Promise.all([page.waitForEvent('load'), page.click('#play-again')]);
   await expectText(page, 9, 29, WHITE, TITLE);
-  // A bigger window: the picture more than twice the size (the sharp scale, as a whole
-  // factor 2 would leave 29 pixels of the room's height), centred; a click gives it the keys.
+  // A bigger window: the picture more than twice the size (the sharp scale at the window's
+  // full height beside the words' column, as a whole factor 2 would leave 120 pixels of
+  // it), centred; a click gives it the keys.
   await page.setViewportSize({ width: 1920, height: 1080 });
   await page.waitForFunction(() => document.getElementById('screen').clientWidth > 1280, null,
                              { timeout: 2000 }).catch(() => {});
