@@ -189,6 +189,9 @@ class SharedTableTest : public SaveKeepingTest {
         ASSERT_EQ(::chown(file_.c_str(), 0, games->gr_gid), 0);
         ASSERT_EQ(::chmod(file_.c_str(), 0664), 0);
         copy_ = game_ / (std::string(SETTINGS_FILE_NAME) + ".save-copy");
+        // The shim that kills the save, where nobody may load it, as the replay's copy.
+        shim_ = fresh_.path() / "fault_shim.so";
+        fs::copy_file(TREVLO3_FAULT_SHIM, shim_);
     }
 
     // Nobody's save killed as the file is rewritten ("before" a byte of it, or "half" way).
@@ -196,7 +199,7 @@ class SharedTableTest : public SaveKeepingTest {
         // Under the sanitizers the shim comes first; their runtime need not.
         const char* asan = std::getenv("ASAN_OPTIONS");
         const testing::ProgramRun run =
-            save(nobody_, {std::string("LD_PRELOAD=") + TREVLO3_FAULT_SHIM,
+            save(nobody_, {"LD_PRELOAD=" + shim_.string(),
                            std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
                                ":verify_asan_link_order=0",
                            std::string("TREVLO3_FAULT_KILL_REWRITE=") + when});
@@ -222,6 +225,7 @@ class SharedTableTest : public SaveKeepingTest {
 
     std::vector<std::string> nobody_;
     fs::path copy_;
+    fs::path shim_;
 };
 
 // Root's newer table (the speed 10000) is what nobody's next start plays with: the copy of the
