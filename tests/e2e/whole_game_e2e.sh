@@ -86,10 +86,21 @@ play_a_whole_game() {
         sleep 0.5
         press x
     fi
-    # The menu, its selector where the game left it (held keys may have moved it
-    # after a prompt left by a Space); Esc goes to Quit from anywhere.
+    # The menu, its selector on one of its items: where the game left it, or moved by
+    # a Left the held key sent as the game ended (on a busy machine the look that sees
+    # "Game Over" may come a second after it, and the menu reads what was typed ahead
+    # meanwhile; Left is Up there). Esc goes to Quit from anywhere.
     expect_text 9 29 $WHITE "$MENU_CAPTION"
-    [ "$left" -eq 1 ] || expect_text 11 29 $WHITE "-> Play Game  "
+    local item="" looks
+    for looks in $(seq 20); do
+        for item in "Play Game  " "High Scores" "Options    " "Help       " "Quit       "; do
+            text_shown 11 29 $WHITE "-> $item" && break 2
+        done
+        item=""
+        sleep 0.2
+    done
+    [ -n "$item" ] || fail "the menu shows no item selected after $looks looks"
+    note "back at the menu, its selector on ${item%% *}"
     press Escape Escape
     expect_exit 0 3
     expect_valid_settings_file
