@@ -575,7 +575,14 @@ TEST_P(LongLineTest, ALineOfUpTo64MegabytesStreamsByAndALongerOneEndsTheReading)
     write_file_with_huge_line(c.before, c.fill, c.megabytes, c.after);
     const auto size = fs::file_size(SETTINGS_FILE_NAME);
     set_settings(BEFORE);
-    EXPECT_LT(seconds_to_load(), 1.5);
+    // The best of up to three loads: a busy machine (or the sanitizers on one) may hold
+    // up any one of them, while a reading that does not stream is slow every time.
+    double best = seconds_to_load();
+    for (int again = 0; again < 2 && best >= 1.5; ++again) {
+        set_settings(BEFORE);
+        best = std::min(best, seconds_to_load());
+    }
+    EXPECT_LT(best, 1.5);
     EXPECT_EQ(S[1].N.view(), c.first_name);
     EXPECT_EQ(current_settings(), held(c.settings));
 
