@@ -3,6 +3,7 @@
 // `ulimit -f 0` the replay ends by itself, saying why, never killed by SIGXFSZ, and leaves no
 // temporary file.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -39,14 +40,26 @@ class ReplayLimitsTest : public ::testing::Test {
 
 const std::string TABLE_FILE = testing::first_start_file();
 
+// The processor time the children waited for so far have used, in seconds: unlike the time
+// on the clock, it does not grow when a busy machine shares its cores among more programs.
+double children_cpu_seconds() {
+    rusage use{};
+    ::getrusage(RUSAGE_CHILDREN, &use);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(use.ru_utime) + seconds(use.ru_stime);
+}
+
 TEST_F(ReplayLimitsTest, ARecordingOfAThousandMillionPollsStopsAtTheLimitWithinAMinute) {
     write_file("far.rec", "trevlo3 recording 1\nsettings none\nclock 36000.25\nend 1000000000\n");
+    const double cpu_before = children_cpu_seconds();
     const auto run = testing::run_program({TREVLO3_REPLAY, "--play", "far.rec", "--dir", "run"});
+    const double cpu = children_cpu_seconds() - cpu_before;
     EXPECT_TRUE(run.exited(4)) << "status " << run.status << ", stderr: " << run.said;
     EXPECT_EQ(run.said, "trevlo3-replay: the run went on past 2160000 key polls, the limit "
                         "(--max-polls N changes it); it was stopped\n");
-    EXPECT_LT(run.seconds, 60.0);
-    std::printf("the default limit of polls took %.1f s\n", run.seconds);
+    EXPECT_LT(cpu, 60.0);
+    std::printf("the default limit of polls took %.1f s (%.1f s of processor time)\n", run.seconds,
+                cpu);
 }
 
 TEST_F(ReplayLimitsTest, TheLimitOfPollsIsAnOption) {
